@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+
+// The complete parameter set: 46 parameters for each of the twelve parts, then
+// "Output_Amplitude" and "polyphony". The table in ParameterLayout.cpp is the one
+// place that defines them; everything else is derived from it.
+
+// The per-part parameters, in creation order.
+enum class PartParam
+{
+    carrierFreq, carrierFreqProb, tunedMode, carrierNote, carrierNoteProb, carrierCents,
+    modulatorFreq, modulatorFreqProb, modulatorNote, modulatorNoteProb, modulatorCents,
+    fmDepth, fmDepthProb, oscillatorFeedback, oscillatorFeedbackProb, oscillatorFeedbackMode,
+    ampEnvAttack, ampEnvAttackProb, ampEnvRelease, ampEnvReleaseProb,
+    ampEnvAttackCurve, ampEnvAttackCurveProb, ampEnvReleaseCurve, ampEnvReleaseCurveProb,
+    cutoff, cutoffProb, resonance, resonanceProb, filterMode, filterModDepth, filterModDepthProb,
+    pitchEnvRelease, pitchEnvReleaseProb, pitchEnvReleaseCurve, pitchEnvReleaseCurveProb,
+    pitchEnvLoop, pitchEnvDepth, pitchEnvDepthProb,
+    triggerProbability, velocityRandomAmount, drive, level, velocityTracking, pan, solo, mute
+};
+
+constexpr int numPartParameters = 46;
+constexpr int numParameters = numPartParameters * 12 + 2;
+
+namespace ParameterIds
+{
+    inline constexpr const char* outputAmplitude = "Output_Amplitude";
+    inline constexpr const char* polyphony = "polyphony";
+}
+
+// Identifier prefix of a part ("C", "C_Sharp" ... "B"); "C" for any index outside 1 to 11.
+juce::String partPrefix (int part);
+
+// Note name of a part ("C", "C#" ... "B").
+juce::String partNoteName (int part);
+
+// The ID suffix of a per-part parameter ("Carrier_Freq", "Carrier_Freq_Prob" ...).
+juce::String partParameterSuffix (PartParam param);
+
+// "<prefix>_<suffix>" with the given version hint.
+juce::ParameterID partParameterId (const juce::String& suffix, int part, int versionHint);
+
+// The full ID of one part's parameter, for example "C_Sharp_Cutoff".
+juce::String partParameterIdString (PartParam param, int part);
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+// Pointers to the current plain values of one part's parameters, looked up once.
+struct PartValuePointers
+{
+    std::array<std::atomic<float>*, numPartParameters> values {};
+
+    float operator[] (PartParam p) const noexcept
+    {
+        return values[(size_t) p]->load (std::memory_order_relaxed);
+    }
+};
+
+PartValuePointers lookUpPartValuePointers (juce::AudioProcessorValueTreeState& state, int part);

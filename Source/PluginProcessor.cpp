@@ -1,0 +1,333 @@
+#include "PluginProcessor.h"
+
+#include "engine/VelmorinSynthSound.h"
+#include "engine/VelmorinSynthVoice.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float defaultLevelGain = 0.501187f; // -6 dB
+constexpr int initialBufferSize = 512;
+}
+
+juce::AudioProcessor::BusesProperties VelmorinAudioProcessor::makeBuses()
+{
+    auto buses = BusesProperties()
+                     .withOutput ("MAIN", juce::AudioChannelSet::stereo(), true);
+
+    // Bus 0 is both the main output and part C's output in multi-out mode.
+    for (int part = 1; part < numParts; ++part)
+        buses = buses.withOutput (partNoteName (part), juce::AudioChannelSet::stereo(), true);
+
+    for (int spare = numParts; spare < VelmorinAudioProcessor::numOutputBuses; ++spare)
+        buses = buses.withOutput ("--", juce::AudioChannelSet::stereo(), false);
+
+    return buses;
+}
+
+namespace
+{
+float decibelsToGainOrZero (float dB) noexcept
+{
+    return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
+}
+
+int voicesForPolyphony (float choice) noexcept
+{
+    switch (juce::roundToInt (choice))
+    {
+        case 0:  return 1;
+        case 2:  return 16;
+        default: return 8;
+    }
+}
+
+PartEngineSettings toEngineSettings (const PartValuePointers& v) noexcept
+{
+    const auto on = [&] (PartParam p) { return v[p] > 0.5f; };
+    const auto range = [&] (PartParam p) { return RandomRange::fromParameter (v[p]); };
+
+    PartEngineSettings s;
+    s.carrierFreq = v[PartParam::carrierFreq];
+    s.modulatorFreq = v[PartParam::modulatorFreq];
+    s.fmDepth = v[PartParam::fmDepth] * 0.01f;
+    s.feedback = v[PartParam::oscillatorFeedback] * 0.01f * 0.99f;
+    s.tunedMode = on (PartParam::tunedMode);
+    s.carrierNote = v[PartParam::carrierNote];
+    s.modulatorNote = v[PartParam::modulatorNote];
+    s.carrierCents = v[PartParam::carrierCents] * 0.01f;
+    s.modulatorCents = v[PartParam::modulatorCents] * 0.01f;
+    s.feedbackMode = juce::roundToInt (v[PartParam::oscillatorFeedbackMode]);
+    s.attackMs = v[PartParam::ampEnvAttack];
+    s.releaseMs = v[PartParam::ampEnvRelease];
+    s.attackCurve = v[PartParam::ampEnvAttackCurve];
+    s.releaseCurve = v[PartParam::ampEnvReleaseCurve];
+    s.cutoff = v[PartParam::cutoff];
+    s.resonance = v[PartParam::resonance] * 0.01f;
+    s.filterMode = juce::roundToInt (v[PartParam::filterMode]);
+    s.filterModDepth = v[PartParam::filterModDepth] * 0.01f;
+    s.pitchReleaseMs = v[PartParam::pitchEnvRelease];
+    s.pitchCurve = v[PartParam::pitchEnvReleaseCurve];
+    s.pitchLoop = on (PartParam::pitchEnvLoop);
+    s.pitchDepth = v[PartParam::pitchEnvDepth] * 0.01f;
+    s.triggerProbability = v[PartParam::triggerProbability] * 0.01f;
+    s.velocityTracking = on (PartParam::velocityTracking);
+    s.velocityRandomAmount = v[PartParam::velocityRandomAmount] * 0.01f;
+    s.driveGain = 1.0f + 99.0f * v[PartParam::drive];
+
+    s.carrierFreqRange = range (PartParam::carrierFreqProb);
+    s.modulatorFreqRange = range (PartParam::modulatorFreqProb);
+    s.carrierNoteRange = range (PartParam::carrierNoteProb);
+    s.modulatorNoteRange = range (PartParam::modulatorNoteProb);
+    s.fmDepthRange = range (PartParam::fmDepthProb);
+    s.feedbackRange = range (PartParam::oscillatorFeedbackProb);
+    s.attackRange = range (PartParam::ampEnvAttackProb);
+    s.releaseRange = range (PartParam::ampEnvReleaseProb);
+    s.attackCurveRange = range (PartParam::ampEnvAttackCurveProb);
+    s.releaseCurveRange = range (PartParam::ampEnvReleaseCurveProb);
+    s.cutoffRange = range (PartParam::cutoffProb);
+    s.resonanceRange = range (PartParam::resonanceProb);
+    s.filterModDepthRange = range (PartParam::filterModDepthProb);
+    s.pitchDepthRange = range (PartParam::pitchEnvDepthProb);
+    s.pitchReleaseRange = range (PartParam::pitchEnvReleaseProb);
+    s.pitchCurveRange = range (PartParam::pitchEnvReleaseCurveProb);
+    return s;
+}
+} // namespace
+
+VelmorinAudioProcessor::VelmorinAudioProcessor()
+    : juce::AudioProcessor (makeBuses()),
+      parameters (*this, &undoManager, "Velmorin", createParameterLayout())
+{
+    for (int part = 0; part < numParts; ++part)
+        partValuePointers[(size_t) part] = lookUpPartValuePointers (parameters, part);
+
+    outputAmplitudeValue = parameters.getRawParameterValue (ParameterIds::outputAmplitude);
+    polyphonyValue = parameters.getRawParameterValue (ParameterIds::polyphony);
+
+    for (int i = 0; i < voicesForPolyphony (polyphonyValue->load()); ++i)
+        synth.addVoice (new VelmorinSynthVoice());
+    synth.addSound (new VelmorinSynthSound());
+
+    partBuffer.setSize (numParts, initialBufferSize);
+    outputGainBuffer.setSize (1, initialBufferSize);
+
+    for (int part = 0; part < numParts; ++part)
+    {
+        levelSmoothers[(size_t) part].setCurrentAndTargetValue (defaultLevelGain);
+        panSmoothers[(size_t) part].setCurrentAndTargetValue (0.5f);
+        soundNames.add ("Init");
+    }
+}
+
+VelmorinAudioProcessor::~VelmorinAudioProcessor() = default;
+
+bool VelmorinAudioProcessor::canAddBus (bool isInput) const
+{
+    return ! isInput && getBusCount (false) <= numOutputBuses - 1;
+}
+
+bool VelmorinAudioProcessor::canRemoveBus (bool isInput) const
+{
+    return ! isInput && getBusCount (false) >= 2;
+}
+
+bool VelmorinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    // The main bus must be stereo; a part bus may be stereo or switched off by
+    // the host, in which case that part simply has nowhere to go in multi-out mode.
+    if (! layout.inputBuses.isEmpty() || layout.outputBuses.isEmpty())
+        return false;
+
+    if (layout.outputBuses.getReference (0) != juce::AudioChannelSet::stereo())
+        return false;
+
+    for (const auto& bus : layout.outputBuses)
+        if (bus != juce::AudioChannelSet::stereo() && ! bus.isDisabled())
+            return false;
+
+    return true;
+}
+
+juce::AudioProcessorEditor* VelmorinAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void VelmorinAudioProcessor::seedVoices (juce::int64 seed)
+{
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<VelmorinSynthVoice*> (synth.getVoice (i)))
+            voice->setRandomSeed (seed + i);
+}
+
+void VelmorinAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    synth.setCurrentPlaybackSampleRate (sampleRate);
+
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<VelmorinSynthVoice*> (synth.getVoice (i)))
+            voice->resetState();
+
+    const auto capacity = juce::jmax (0, maximumExpectedSamplesPerBlock) + 32;
+
+    if (partBuffer.getNumSamples() != capacity)
+        partBuffer.setSize (numParts, capacity);
+
+    if (outputGainBuffer.getNumSamples() != capacity)
+        outputGainBuffer.setSize (1, capacity);
+
+    const auto rampSteps = (int) std::floor (sampleRate * smoothingSeconds);
+    outputGainSmoother.reset (rampSteps);
+
+    outputHighPass.prepare (sampleRate, getTotalNumOutputChannels());
+
+    for (auto& smoother : levelSmoothers)
+        smoother.reset (rampSteps);
+
+    for (auto& smoother : panSmoothers)
+        smoother.reset (rampSteps);
+}
+
+void VelmorinAudioProcessor::updateVoiceCount()
+{
+    const auto wanted = voicesForPolyphony (polyphonyValue->load (std::memory_order_relaxed));
+
+    if (synth.getNumVoices() == wanted)
+        return;
+
+    // Sounding notes are cut; the new voices start idle at the current rate.
+    suspendProcessing (true);
+    synth.clearVoices();
+
+    for (int i = 0; i < wanted; ++i)
+        synth.addVoice (new VelmorinSynthVoice());
+
+    suspendProcessing (false);
+}
+
+void VelmorinAudioProcessor::readPartSettings()
+{
+    anySolo = false;
+
+    for (size_t part = 0; part < (size_t) numParts; ++part)
+    {
+        const auto& values = partValuePointers[part];
+        partSettings[part] = toEngineSettings (values);
+
+        levelSmoothers[part].setTargetValue (decibelsToGainOrZero (values[PartParam::level]));
+        panSmoothers[part].setTargetValue (values[PartParam::pan] * 0.01f * 0.5f + 0.5f);
+
+        soloFlags[part] = values[PartParam::solo] > 0.5f;
+        muteFlags[part] = values[PartParam::mute] > 0.5f;
+        anySolo = anySolo || soloFlags[part];
+    }
+}
+
+void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    updateVoiceCount();
+
+    const auto totalOutputChannels = getTotalNumOutputChannels();
+    const auto numSamples = buffer.getNumSamples();
+    const auto multiOut = multiOutState.load (std::memory_order_relaxed) && totalOutputChannels != 2;
+
+    readPartSettings();
+
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        static_cast<VelmorinSynthVoice*> (synth.getVoice (i))->setEngineSettings (partSettings);
+
+    outputGainSmoother.setTargetValue (decibelsToGainOrZero (outputAmplitudeValue->load (std::memory_order_relaxed)));
+
+    // A host that breaks its promise about the block size gets a reallocation
+    // rather than a write past the end of the buffers.
+    if (numSamples > partBuffer.getNumSamples())
+    {
+        partBuffer.setSize (numParts, numSamples, false, false, true);
+        outputGainBuffer.setSize (1, numSamples, false, false, true);
+    }
+
+    buffer.clear();
+    partBuffer.clear (0, numSamples);
+
+    synth.renderNextBlock (partBuffer, midi, 0, numSamples);
+
+    auto* outputGains = outputGainBuffer.getWritePointer (0);
+    for (int i = 0; i < numSamples; ++i)
+        outputGains[i] = outputGainSmoother.getNextValue();
+
+    for (int part = 0; part < numParts; ++part)
+        renderPart (part, buffer, multiOut, numSamples);
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = juce::dsp::FastMathApproximations::tanh (samples[i]);
+
+        outputHighPass.process (channel, samples, numSamples);
+    }
+}
+
+void VelmorinAudioProcessor::renderPart (int part, juce::AudioBuffer<float>& buffer, bool toOwnBus, int numSamples)
+{
+    const auto index = (size_t) part;
+
+    if (muteFlags[index] || (anySolo && ! soloFlags[index]))
+    {
+        // Dropped parts keep their smoothers where they are.
+        partLevels[index].store (0.0f, std::memory_order_relaxed);
+        return;
+    }
+
+    int firstChannel = 0;
+    auto numChannels = juce::jmin (2, buffer.getNumChannels());
+
+    if (toOwnBus)
+    {
+        // A bus the host has switched off has no channels and receives nothing.
+        const auto* bus = getBus (false, part);
+        const auto busChannels = bus != nullptr ? bus->getNumberOfChannels() : 0;
+        firstChannel = busChannels > 0 ? getChannelIndexInProcessBlockBuffer (false, part, 0) : 0;
+        numChannels = juce::jlimit (0, juce::jmax (0, buffer.getNumChannels() - firstChannel), busChannels);
+    }
+
+    auto* samples = partBuffer.getWritePointer (part);
+    const auto* outputGains = outputGainBuffer.getReadPointer (0);
+    // Destination channel 0 takes the left gain, any further channel the right gain.
+    auto* left = numChannels > 0 ? buffer.getWritePointer (firstChannel) : nullptr;
+    auto* right = numChannels > 1 ? buffer.getWritePointer (firstChannel + 1) : nullptr;
+    double sumOfSquares = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto levelGain = levelSmoothers[index].getNextValue();
+        const auto panPosition = panSmoothers[index].getNextValue();
+
+        // Linear balance: the centre leaves both sides at full gain.
+        const auto leftGain = panPosition < 0.5f ? 1.0f : 1.0f - 2.0f * (panPosition - 0.5f);
+        const auto rightGain = panPosition > 0.5f ? 1.0f : 2.0f * panPosition;
+
+        const auto x = samples[i] * levelGain * outputGains[i];
+        samples[i] = x;
+        sumOfSquares += (double) x * (double) x;
+
+        if (left != nullptr)
+            left[i] += x * leftGain;
+
+        if (right != nullptr)
+            right[i] += x * rightGain;
+    }
+
+    partLevels[index].store (numSamples > 0 ? (float) std::sqrt (sumOfSquares / numSamples) : 0.0f,
+                             std::memory_order_relaxed);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VelmorinAudioProcessor();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "OutputHighPass.h"
+#include "ParameterLayout.h"
+#include "engine/PartEngineSettings.h"
+#include "engine/VelmorinSynthesiser.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+class VelmorinAudioProcessor : public juce::AudioProcessor
+{
+public:
+    VelmorinAudioProcessor();
+    ~VelmorinAudioProcessor() override;
+
+    const juce::String getName() const override { return "Velmorin"; }
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    bool canAddBus (bool isInput) const override;
+    bool canRemoveBus (bool isInput) const override;
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+    bool supportsDoublePrecisionProcessing() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    // Validators reject a program without a name.
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    // Seeds every voice's generator; for reproducible offline renders and tests.
+    void seedVoices (juce::int64 seed);
+
+    int getNumVoices() const { return synth.getNumVoices(); }
+
+    static constexpr int numOutputBuses = 16;
+    static constexpr double smoothingSeconds = 0.06;
+
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameters;
+
+    juce::String kitName { "INIT" };
+    juce::StringArray soundNames;
+
+    // true: one stereo output per part; false: everything on the main output.
+    std::atomic<bool> multiOutState { false };
+
+    // RMS of each part's last block, for the editor's meters.
+    std::array<std::atomic<float>, numParts> partLevels {};
+
+private:
+    static BusesProperties makeBuses();
+    void updateVoiceCount();
+    void readPartSettings();
+    void renderPart (int part, juce::AudioBuffer<float>& buffer, bool toOwnBus, int numSamples);
+
+    std::array<PartValuePointers, numParts> partValuePointers;
+    std::atomic<float>* outputAmplitudeValue = nullptr;
+    std::atomic<float>* polyphonyValue = nullptr;
+
+    VelmorinSynthesiser synth;
+    PartEngineSettings partSettings[numParts];
+
+    juce::AudioBuffer<float> partBuffer;
+    juce::AudioBuffer<float> outputGainBuffer;
+    std::array<juce::SmoothedValue<float>, numParts> levelSmoothers;
+    std::array<juce::SmoothedValue<float>, numParts> panSmoothers;
+    juce::SmoothedValue<float> outputGainSmoother { 0.0f };
+    OutputHighPass outputHighPass;
+
+    bool anySolo = false;
+    std::array<bool, numParts> soloFlags {};
+    std::array<bool, numParts> muteFlags {};
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorinAudioProcessor)
+};

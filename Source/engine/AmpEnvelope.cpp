@@ -1,0 +1,56 @@
+#include "AmpEnvelope.h"
+
+#include <algorithm>
+#include <cmath>
+
+void AmpEnvelope::start (float attackMs, float releaseMs, double attackExp, double releaseExp,
+                         double sampleRate) noexcept
+{
+    attackLength = (float) ((double) attackMs * sampleRate * 0.001);
+    releaseLength = (float) ((double) releaseMs * sampleRate * 0.001);
+    attackExponent = attackExp;
+    releaseExponent = releaseExp;
+    attackActive = true;
+    releaseActive = false;
+    finished = false;
+    position = 0;
+}
+
+float AmpEnvelope::nextValue() noexcept
+{
+    double value = 0.0;
+
+    if (attackActive)
+    {
+        if ((float) position > attackLength || attackLength == 0.0f)
+        {
+            // The sample that ends the attack already carries the first release value.
+            attackActive = false;
+            releaseActive = true;
+            position = 0;
+        }
+        else
+        {
+            value = std::pow ((double) position / (double) attackLength, attackExponent);
+            ++position;
+        }
+    }
+
+    if (releaseActive)
+    {
+        if ((float) position > releaseLength || releaseLength == 0.0f)
+        {
+            releaseActive = false;
+            finished = true;
+            position = 0;
+        }
+        else
+        {
+            const auto linear = std::clamp (1.0 - (double) position / (double) releaseLength, 0.0, 1.0);
+            value = std::pow (linear, releaseExponent);
+            ++position;
+        }
+    }
+
+    return finished ? 0.0f : (float) std::clamp (value, 0.0, 1.0);
+}

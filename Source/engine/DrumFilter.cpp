@@ -1,0 +1,35 @@
+#include "DrumFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+float DrumFilter::process (float x, float cutoffHz, float resonance, int mode, double sampleRate) noexcept
+{
+    constexpr double pi = 3.14159265358979323846;
+
+    const auto r = (double) std::clamp (resonance, 0.0f, 1.0f);
+    const auto q = r * r * 9.5 + 0.5;
+
+    // Prewarped integrator gain: (2 / T) tan (pi f T) (T / 2) = tan (pi f / fs).
+    const auto period = (double) (float) (1.0 / sampleRate);
+    const auto gD = (2.0 / period) * std::tan (2.0 * pi * (double) cutoffHz * period / 2.0) * (period / 2.0);
+    const auto r2D = 1.0 / q;
+    const auto g = (float) gD;
+    const auto r2 = (float) r2D;
+    const auto h = (float) (1.0 / (1.0 + r2D * gD + gD * gD));
+
+    const auto hp = (x - (r2 + g) * state1 - state2) * h;
+    const auto bp = std::tanh (1.05f * (g * hp + state1));
+    state1 = g * hp + bp;
+    const auto lp = g * bp + state2;
+    state2 = g * bp + lp;
+
+    switch (mode)
+    {
+        case lowPass:  return lp;
+        case highPass: return hp;
+        case bandPass: return bp;
+        case notch:    return (float) (0.5 * (double) lp + 0.5 * (double) hp);
+        default:       return 0.0f;
+    }
+}

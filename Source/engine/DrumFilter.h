@@ -1,0 +1,19 @@
+#pragma once
+
+// Topology-preserving state-variable filter whose band-pass integrator is
+// saturated by tanh (gain 1.05), which keeps self-oscillation bounded at high
+// resonance. Coefficients are recomputed for every sample because the cutoff
+// moves per sample with its smoother and the envelope modulation.
+struct DrumFilter
+{
+    enum Mode { lowPass = 0, highPass = 1, bandPass = 2, notch = 3 };
+
+    // One sample: x through the filter at cutoffHz (already clamped to its range)
+    // and resonance 0 to 1, returning the output of the given mode.
+    float process (float x, float cutoffHz, float resonance, int mode, double sampleRate) noexcept;
+
+    void reset() noexcept { state1 = state2 = 0.0f; }
+
+    float state1 = 0.0f;
+    float state2 = 0.0f;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "AmpEnvelope.h"
+#include "DrumFilter.h"
+#include "PartEngineSettings.h"
+#include "PitchEnvelope.h"
+#include "TriggerVariation.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// One hit of one part: a sine carrier frequency-modulated by a sine modulator
+// with frequency feedback, shaped by the amplitude and pitch envelopes, filtered
+// and driven. Note-offs never shorten a hit; the voice frees itself when its
+// amplitude envelope has run out. Each voice adds its output to the channel of
+// its part in the buffer it renders into.
+class VelmorinSynthVoice : public juce::SynthesiserVoice
+{
+public:
+    VelmorinSynthVoice();
+
+    bool canPlaySound (juce::SynthesiserSound*) override { return true; }
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    void pitchWheelMoved (int) override {}
+    void controllerMoved (int, int) override {}
+    void aftertouchChanged (int) override {}
+    void channelPressureChanged (int) override {}
+    void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
+    void setCurrentPlaybackSampleRate (double newRate) override;
+
+    // Called by the processor before every block; takes effect from the next sample.
+    void setEngineSettings (const PartEngineSettings (&settings)[numParts]) noexcept;
+
+    // Zeroes the feedback memory and the filter state.
+    void resetState() noexcept;
+
+    // Reproducible offline renders seed every voice; the plug-in seeds randomly.
+    void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
+
+    static int partForNote (int midiNoteNumber) noexcept;
+    int getCurrentPart() const noexcept { return currentPart; }
+
+private:
+    double sampleRate = 44100.0;
+    double envelopeSampleRate = 44100.0;
+    int currentPart = 0;
+
+    PartEngineSettings engineSettings[numParts];
+    RandomOffsets offsets[numParts];
+    float velocityScale[numParts];
+    float velocity = 0.0f;
+
+    double carrierPhase = 0.0;
+    double modulatorPhase = 0.0;
+    double feedbackSample = 0.0;
+
+    AmpEnvelope ampEnvelope;
+    PitchEnvelope pitchEnvelope;
+    DrumFilter filter;
+    juce::SmoothedValue<float> cutoffSmoother { 11000.0f };
+    juce::SmoothedValue<float> resonanceSmoother { 0.0f };
+    juce::SmoothedValue<float> driveSmoother { 1.0f };
+
+    juce::Random random;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorinSynthVoice)
+};

@@ -1,0 +1,55 @@
+#include "VelmorinSynthesiser.h"
+
+juce::SynthesiserVoice* VelmorinSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
+                                                              int, int midiNoteNumber) const
+{
+    // Same heuristics as the framework: re-use the oldest notes first, and
+    // protect the lowest and highest held notes (unless they were released).
+    juce::SynthesiserVoice* low = nullptr;
+    juce::SynthesiserVoice* top = nullptr;
+
+    for (auto* voice : voices)
+    {
+        if (! voice->canPlaySound (soundToPlay) || voice->isPlayingButReleased())
+            continue;
+
+        const auto note = voice->getCurrentlyPlayingNote();
+
+        if (low == nullptr || note < low->getCurrentlyPlayingNote())
+            low = voice;
+
+        if (top == nullptr || note > top->getCurrentlyPlayingNote())
+            top = voice;
+    }
+
+    if (top == low)
+        top = nullptr;
+
+    const auto oldestWhere = [&] (auto&& isCandidate) -> juce::SynthesiserVoice*
+    {
+        juce::SynthesiserVoice* oldest = nullptr;
+
+        for (auto* voice : voices)
+            if (voice->canPlaySound (soundToPlay) && isCandidate (voice)
+                && (oldest == nullptr || voice->wasStartedBefore (*oldest)))
+                oldest = voice;
+
+        return oldest;
+    };
+
+    const auto unprotected = [&] (juce::SynthesiserVoice* v) { return v != low && v != top; };
+
+    if (auto* v = oldestWhere ([&] (auto* v) { return v->getCurrentlyPlayingNote() == midiNoteNumber; }))
+        return v;
+
+    if (auto* v = oldestWhere ([&] (auto* v) { return unprotected (v) && v->isPlayingButReleased(); }))
+        return v;
+
+    if (auto* v = oldestWhere ([&] (auto* v) { return unprotected (v) && ! v->isKeyDown(); }))
+        return v;
+
+    if (auto* v = oldestWhere (unprotected))
+        return v;
+
+    return top != nullptr ? top : low;
+}

@@ -1,0 +1,128 @@
+// Speed of the sound engine. Each benchmark reports "rtf", the real-time
+// factor: seconds of audio rendered per second of CPU time.
+
+#include "PluginProcessor.h"
+#include "engine/VelmorinSynthVoice.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 128;
+
+void setPlain (VelmorinAudioProcessor& processor, const juce::String& id, float value)
+{
+    auto* p = processor.parameters.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+}
+
+// A busy sound on every part: FM, feedback, resonance and pitch sweep, long release.
+void makeEveryPartBusy (VelmorinAudioProcessor& processor)
+{
+    for (int part = 0; part < 12; ++part)
+    {
+        setPlain (processor, partParameterIdString (PartParam::fmDepth, part), 40.0f);
+        setPlain (processor, partParameterIdString (PartParam::oscillatorFeedback, part), 30.0f);
+        setPlain (processor, partParameterIdString (PartParam::resonance, part), 60.0f);
+        setPlain (processor, partParameterIdString (PartParam::pitchEnvDepth, part), 50.0f);
+        setPlain (processor, partParameterIdString (PartParam::ampEnvAttack, part), 1.0f);
+        setPlain (processor, partParameterIdString (PartParam::ampEnvRelease, part), 2000.0f);
+        setPlain (processor, partParameterIdString (PartParam::filterModDepth, part), 40.0f);
+    }
+}
+
+void reportRealTimeFactor (benchmark::State& state, int samplesPerIteration)
+{
+    state.counters["rtf"] = benchmark::Counter ((double) samplesPerIteration / rate,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_OneVoice (benchmark::State& state)
+{
+    VelmorinSynthVoice voice;
+    voice.setCurrentPlaybackSampleRate (rate);
+    PartEngineSettings settings[12];
+    for (auto& s : settings)
+    {
+        s.fmDepth = 0.4f;
+        s.feedback = 0.3f;
+        s.resonance = 0.6f;
+        s.pitchDepth = 0.5f;
+        s.attackMs = 1.0f;
+        s.releaseMs = 2000.0f;
+    }
+    voice.setEngineSettings (settings);
+    juce::AudioBuffer<float> buffer (12, blockSize);
+    int rendered = 0;
+
+    for (auto _ : state)
+    {
+        if (rendered % (int) rate < blockSize)
+            voice.startNote (60, 1.0f, nullptr, 0);
+        voice.renderNextBlock (buffer, 0, blockSize);
+        rendered += blockSize;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealTimeFactor (state, blockSize);
+}
+BENCHMARK (BM_OneVoice);
+
+void BM_ProcessorSixteenVoices (benchmark::State& state)
+{
+    VelmorinAudioProcessor processor;
+    setPlain (processor, "polyphony", 2.0f);
+    makeEveryPartBusy (processor);
+    processor.prepareToPlay (rate, blockSize);
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
+
+    juce::MidiBuffer hits, none;
+    for (int i = 0; i < 16; ++i)
+        hits.addEvent (juce::MidiMessage::noteOn (1, 36 + i, 1.0f), i);
+
+    // Sixteen fresh hits every second keep all sixteen voices sounding.
+    int block = 0;
+    for (auto _ : state)
+    {
+        processor.processBlock (buffer, (block++ % 375) == 0 ? hits : none);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealTimeFactor (state, blockSize);
+}
+BENCHMARK (BM_ProcessorSixteenVoices);
+
+void BM_ProcessorIdle (benchmark::State& state)
+{
+    VelmorinAudioProcessor processor;
+    processor.prepareToPlay (rate, blockSize);
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
+    juce::MidiBuffer none;
+
+    for (auto _ : state)
+    {
+        processor.processBlock (buffer, none);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealTimeFactor (state, blockSize);
+}
+BENCHMARK (BM_ProcessorIdle);
+
+void BM_ProcessorConstruction (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        VelmorinAudioProcessor processor;
+        benchmark::DoNotOptimize (&processor);
+    }
+}
+BENCHMARK (BM_ProcessorConstruction)->Unit (benchmark::kMillisecond);
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

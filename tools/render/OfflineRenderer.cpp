@@ -1,0 +1,111 @@
+#include "OfflineRenderer.h"
+
+#include <cmath>
+
+namespace
+{
+juce::AudioProcessor::BusesLayout layoutFor (const juce::AudioProcessor& processor, bool multiOut)
+{
+    auto layout = processor.getBusesLayout();
+
+    for (int bus = 0; bus < layout.outputBuses.size(); ++bus)
+    {
+        const auto enabled = bus == 0 || (multiOut && bus < 12);
+        layout.outputBuses.getReference (bus) = enabled ? juce::AudioChannelSet::stereo()
+                                                        : juce::AudioChannelSet::disabled();
+    }
+
+    return layout;
+}
+}
+
+juce::AudioBuffer<float> renderOffline (VelmorinAudioProcessor& processor,
+                                        const juce::MidiMessageSequence& sequence,
+                                        const OfflineRenderSettings& settings)
+{
+    processor.setBusesLayout (layoutFor (processor, settings.multiOut));
+    processor.multiOutState = settings.multiOut;
+    processor.setRateAndBufferSizeDetails (settings.sampleRate, settings.blockSize);
+    processor.prepareToPlay (settings.sampleRate, settings.blockSize);
+
+    const auto lastEventTime = sequence.getNumEvents() > 0 ? sequence.getEndTime() : 0.0;
+    const auto totalSamples = (int) std::ceil ((lastEventTime + settings.tailSeconds) * settings.sampleRate);
+    const auto numChannels = processor.getTotalNumOutputChannels();
+
+    juce::AudioBuffer<float> result (numChannels, totalSamples);
+    juce::AudioBuffer<float> block (numChannels, settings.blockSize);
+    juce::MidiBuffer midi;
+    int nextEvent = 0;
+
+    for (int start = 0; start < totalSamples; start += settings.blockSize)
+    {
+        const auto length = juce::jmin (settings.blockSize, totalSamples - start);
+        midi.clear();
+
+        for (; nextEvent < sequence.getNumEvents(); ++nextEvent)
+        {
+            const auto& message = sequence.getEventPointer (nextEvent)->message;
+            const auto position = (int) std::llround (message.getTimeStamp() * settings.sampleRate);
+
+            if (position >= start + length)
+                break;
+
+            midi.addEvent (message, juce::jmax (0, position - start));
+        }
+
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, length);
+        processor.processBlock (view, midi);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            result.copyFrom (channel, start, view, channel, 0, length);
+    }
+
+    processor.releaseResources();
+    return result;
+}
+
+juce::Result readMidiFile (const juce::File& file, juce::MidiMessageSequence& sequence)
+{
+    if (! file.existsAsFile())
+        return juce::Result::fail ("MIDI file not found: " + file.getFullPathName());
+
+    juce::FileInputStream stream (file);
+    juce::MidiFile midiFile;
+
+    if (! stream.openedOk() || ! midiFile.readFrom (stream))
+        return juce::Result::fail ("not a readable standard MIDI file: " + file.getFullPathName());
+
+    midiFile.convertTimestampTicksToSeconds();
+    sequence.clear();
+
+    for (int track = 0; track < midiFile.getNumTracks(); ++track)
+        sequence.addSequence (*midiFile.getTrack (track), 0.0);
+
+    sequence.updateMatchedPairs();
+    return juce::Result::ok();
+}
+
+juce::Result writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& audio,
+                           int firstChannel, int numChannels, double sampleRate)
+{
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+
+    if (! stream->openedOk())
+        return juce::Result::fail ("cannot write " + file.getFullPathName());
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
+                                                                          (unsigned int) numChannels, 32, {}, 0));
+    if (writer == nullptr)
+        return juce::Result::fail ("cannot create a WAV writer for " + file.getFullPathName());
+
+    stream.release(); // the writer owns the stream now
+
+    if (! writer->writeFromAudioSampleBuffer (juce::AudioBuffer<float> (const_cast<float**> (audio.getArrayOfReadPointers()) + firstChannel,
+                                                                         numChannels, audio.getNumSamples()),
+                                              0, audio.getNumSamples()))
+        return juce::Result::fail ("writing failed: " + file.getFullPathName());
+
+    return juce::Result::ok();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+// Renders a MIDI sequence (timestamps in seconds) through a processor, block by
+// block, the way a host would.
+struct OfflineRenderSettings
+{
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    double tailSeconds = 2.6; // rendered after the last event
+    bool multiOut = false;    // false: the main stereo pair only
+};
+
+// The host-side buffer of every output channel for the whole render. In
+// multi-out mode part p's bus is channels 2p and 2p + 1.
+juce::AudioBuffer<float> renderOffline (VelmorinAudioProcessor& processor,
+                                        const juce::MidiMessageSequence& sequence,
+                                        const OfflineRenderSettings& settings);
+
+// Reads a standard MIDI file into one sequence with timestamps in seconds.
+juce::Result readMidiFile (const juce::File& file, juce::MidiMessageSequence& sequence);
+
+// Writes a 32-bit float WAV file.
+juce::Result writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& audio,
+                           int firstChannel, int numChannels, double sampleRate);

@@ -1,0 +1,179 @@
+// velmorin-render: renders a standard MIDI file, or the built-in demo pattern,
+// through the instrument to WAV files, as a host would play it.
+
+#include "DemoPattern.h"
+#include "OfflineRenderer.h"
+
+#include <cmath>
+#include <iostream>
+#include <optional>
+
+namespace
+{
+const char* const usage =
+    "usage: velmorin-render [options] [input.mid]\n"
+    "Renders a standard MIDI file (or the built-in demo pattern) to a WAV file.\n"
+    "  -o, --output FILE   WAV file to write (default: velmorin-demo.wav)\n"
+    "  --rate HZ           sample rate, 8000 to 384000 (default: 48000)\n"
+    "  --block N           block size in samples, 1 to 8192 (default: 512)\n"
+    "  --tail SECONDS      time rendered after the last event, 0 to 60 (default: 2.6)\n"
+    "  --multi             one stereo file per part, named after the output file\n"
+    "  -h, --help          show this text\n";
+
+struct Options
+{
+    juce::File output { juce::File::getCurrentWorkingDirectory().getChildFile ("velmorin-demo.wav") };
+    juce::File midiFile;
+    OfflineRenderSettings render;
+};
+
+struct UsageError
+{
+    juce::String message;
+};
+
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.-+eE"))
+        return std::nullopt;
+    return trimmed.getDoubleValue();
+}
+
+double numberArgument (const juce::StringArray& args, int& i, double lo, double hi)
+{
+    const auto option = args[i];
+    if (i + 1 >= args.size())
+        throw UsageError { option + " needs a value" };
+
+    const auto value = parseNumber (args[++i]);
+    if (! value || *value < lo || *value > hi)
+        throw UsageError { option + " must be a number from " + juce::String (lo) + " to " + juce::String (hi)
+                           + ", not \"" + args[i] + "\"" };
+    return *value;
+}
+
+Options parseArguments (const juce::StringArray& args)
+{
+    Options options;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+
+        if (arg == "-o" || arg == "--output")
+        {
+            if (i + 1 >= args.size())
+                throw UsageError { arg + " needs a file name" };
+            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+        }
+        else if (arg == "--rate")
+            options.render.sampleRate = numberArgument (args, i, 8000.0, 384000.0);
+        else if (arg == "--block")
+        {
+            const auto block = numberArgument (args, i, 1.0, 8192.0);
+            if (block != std::floor (block))
+                throw UsageError { "--block must be a whole number" };
+            options.render.blockSize = (int) block;
+        }
+        else if (arg == "--tail")
+            options.render.tailSeconds = numberArgument (args, i, 0.0, 60.0);
+        else if (arg == "--multi")
+            options.render.multiOut = true;
+        else if (arg.startsWith ("-"))
+            throw UsageError { "unknown option " + arg };
+        else if (options.midiFile == juce::File())
+            options.midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (arg);
+        else
+            throw UsageError { "only one MIDI file can be rendered at a time" };
+    }
+
+    return options;
+}
+
+float peakOf (const juce::AudioBuffer<float>& audio, int firstChannel, int numChannels)
+{
+    float peak = 0.0f;
+    for (int c = firstChannel; c < firstChannel + numChannels; ++c)
+        peak = juce::jmax (peak, audio.getMagnitude (c, 0, audio.getNumSamples()));
+    return peak;
+}
+
+juce::String describe (const juce::File& file, const juce::AudioBuffer<float>& audio, int firstChannel, double rate)
+{
+    const auto peak = peakOf (audio, firstChannel, 2);
+    const auto peakText = peak > 0.0f ? juce::String (juce::Decibels::gainToDecibels (peak), 2) + " dBFS"
+                                      : juce::String ("silent");
+    return file.getFullPathName() + ": " + juce::String (audio.getNumSamples() / rate, 2) + " s, peak " + peakText;
+}
+
+int run (const juce::StringArray& args)
+{
+    const auto options = parseArguments (args);
+
+    juce::MidiMessageSequence sequence;
+    if (options.midiFile == juce::File())
+        sequence = makeDemoPattern();
+    else if (auto result = readMidiFile (options.midiFile, sequence); result.failed())
+    {
+        std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
+        return 1;
+    }
+
+    VelmorinAudioProcessor processor;
+    const auto audio = renderOffline (processor, sequence, options.render);
+    const auto rate = options.render.sampleRate;
+
+    if (! options.render.multiOut)
+    {
+        if (auto result = writeWavFile (options.output, audio, 0, 2, rate); result.failed())
+        {
+            std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
+            return 1;
+        }
+        std::cout << describe (options.output, audio, 0, rate) << "\n";
+        return 0;
+    }
+
+    for (int part = 0; part < 12; ++part)
+    {
+        const auto name = options.output.getFileNameWithoutExtension() + "_" + juce::String (part + 1).paddedLeft ('0', 2)
+                          + "_" + partPrefix (part) + ".wav";
+        const auto file = options.output.getSiblingFile (name);
+
+        if (auto result = writeWavFile (file, audio, part * 2, 2, rate); result.failed())
+        {
+            std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
+            return 1;
+        }
+        std::cout << describe (file, audio, part * 2, rate) << "\n";
+    }
+
+    return 0;
+}
+}
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::CharPointer_UTF8 (argv[i]));
+
+    if (args.contains ("-h") || args.contains ("--help"))
+    {
+        std::cout << usage;
+        return 0;
+    }
+
+    try
+    {
+        return run (args);
+    }
+    catch (const UsageError& error)
+    {
+        std::cerr << "velmorin-render: " << error.message << " (see --help)\n";
+        return 2;
+    }
+}
