@@ -8,6 +8,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
+# Never touch the real user's presets.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+presets="$XDG_CONFIG_HOME/Norvak_Sonics/Presets/Velmorin_1_3"
+
 expect_failure() {
   local description=$1; shift
   local stderr_file="$work/stderr"
@@ -35,6 +39,11 @@ expect_failure "missing MIDI file" "$work/missing.mid"
 printf 'not a midi file' > "$work/garbage.mid"
 expect_failure "unreadable MIDI file" "$work/garbage.mid"
 expect_failure "unwritable output" --output /proc/velmorin.wav --tail 0.1
+expect_failure "unknown kit" --kit No_Such_Kit
+printf '<Velmorin><PARAM' > "$work/broken.vlp"
+expect_failure "malformed kit file" --kit "$work/broken.vlp"
+expect_failure "state that is not a state" --state "$work/broken.vlp"
+expect_failure "missing state" --state "$work/none.bin"
 
 # A one-track MIDI file: note 60 on at tick 0, off at tick 96 (96 ticks per quarter).
 printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x0c\x00\x90\x3c\x64\x60\x80\x3c\x00\x00\xff\x2f\x00' > "$work/one-note.mid"
@@ -50,6 +59,37 @@ if out=$("$render" --multi --tail 0.2 --output "$work/parts.wav" 2>&1) \
   echo "ok: multi-out demo render wrote 12 files"
 else
   echo "FAIL: multi-out demo render: $out"; failures=$((failures + 1))
+fi
+
+# A kit file whose part C is muted silences note 60.
+printf '<Velmorin><PARAM id="C_Mute" value="1"/></Velmorin>' > "$work/muted.vlp"
+if out=$("$render" "$work/one-note.mid" --kit "$work/muted.vlp" --tail 0.3 --output "$work/muted.wav" 2>&1) \
+   && grep -q 'peak silent' <<<"$out"; then
+  echo "ok: kit file: $out"
+else
+  echo "FAIL: kit file: $out"; failures=$((failures + 1))
+fi
+
+# The same through a saved host state blob ("VC2!", length, text, zero).
+xml='<Velmorin><PARAM id="C_Mute" value="1"/></Velmorin>'
+length=${#xml}
+printf "VC2!\\x$(printf %02x $((length & 255)))\\x$(printf %02x $((length >> 8)))\\x00\\x00%s\\x00" "$xml" > "$work/state.bin"
+if out=$("$render" "$work/one-note.mid" --state "$work/state.bin" --tail 0.3 --output "$work/state.wav" 2>&1) \
+   && grep -q 'peak silent' <<<"$out"; then
+  echo "ok: state: $out"
+else
+  echo "FAIL: state: $out"; failures=$((failures + 1))
+fi
+
+# A program change in the MIDI file loads kit 0 of the MIDI folder before the note.
+mkdir -p "$presets/MIDI"
+cp "$work/muted.vlp" "$presets/MIDI/first.vlp"
+printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x0f\x00\xc0\x00\x60\x90\x3c\x64\x60\x80\x3c\x00\x00\xff\x2f\x00' > "$work/program.mid"
+if out=$("$render" "$work/program.mid" --tail 0.3 --output "$work/program.wav" 2>&1) \
+   && grep -q 'peak silent' <<<"$out"; then
+  echo "ok: program change: $out"
+else
+  echo "FAIL: program change: $out"; failures=$((failures + 1))
 fi
 
 [ "$failures" -eq 0 ]

@@ -3,6 +3,7 @@
 
 #include "DemoPattern.h"
 #include "OfflineRenderer.h"
+#include "state/PluginState.h"
 
 #include <cmath>
 #include <iostream>
@@ -18,12 +19,16 @@ const char* const usage =
     "  --block N           block size in samples, 1 to 8192 (default: 512)\n"
     "  --tail SECONDS      time rendered after the last event, 0 to 60 (default: 2.6)\n"
     "  --multi             one stereo file per part, named after the output file\n"
+    "  --kit NAME|FILE     start from a factory kit (by name) or a kit file (.vlp)\n"
+    "  --state FILE        start from a saved host state\n"
     "  -h, --help          show this text\n";
 
 struct Options
 {
     juce::File output { juce::File::getCurrentWorkingDirectory().getChildFile ("velmorin-demo.wav") };
     juce::File midiFile;
+    juce::String kit;
+    juce::File state;
     OfflineRenderSettings render;
 };
 
@@ -80,6 +85,15 @@ Options parseArguments (const juce::StringArray& args)
             options.render.tailSeconds = numberArgument (args, i, 0.0, 60.0);
         else if (arg == "--multi")
             options.render.multiOut = true;
+        else if (arg == "--kit" || arg == "--state")
+        {
+            if (i + 1 >= args.size())
+                throw UsageError { arg + " needs a value" };
+            if (arg == "--kit")
+                options.kit = args[++i];
+            else
+                options.state = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+        }
         else if (arg.startsWith ("-"))
             throw UsageError { "unknown option " + arg };
         else if (options.midiFile == juce::File())
@@ -107,6 +121,37 @@ juce::String describe (const juce::File& file, const juce::AudioBuffer<float>& a
     return file.getFullPathName() + ": " + juce::String (audio.getNumSamples() / rate, 2) + " s, peak " + peakText;
 }
 
+// Installs the starting kit or state; a failure is a one-line error.
+juce::Result applyStartingPoint (VelmorinAudioProcessor& processor, const Options& options)
+{
+    if (options.state != juce::File())
+    {
+        juce::MemoryBlock blob;
+        if (! options.state.loadFileAsData (blob) || PluginState::unwrapBlob (blob.getData(), (int) blob.getSize()) == nullptr)
+            return juce::Result::fail ("not a readable Velmorin state: " + options.state.getFullPathName());
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    }
+
+    if (options.kit.isEmpty())
+        return juce::Result::ok();
+
+    if (const auto index = processor.factoryKits.names.indexOf (options.kit); index >= 0)
+    {
+        processor.kits.loadFactoryKit (*processor.factoryKits.getPreset (index));
+        return juce::Result::ok();
+    }
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.kit);
+    if (! file.existsAsFile())
+        return juce::Result::fail ("no factory kit or kit file named " + options.kit
+                                   + " (factory kits: " + processor.factoryKits.names.joinIntoString (", ") + ")");
+
+    if (auto result = processor.kits.loadKitFileNamedAfterItself (file); result.failed())
+        return juce::Result::fail (result.getErrorMessage() + " (" + file.getFullPathName() + ")");
+
+    return juce::Result::ok();
+}
+
 int run (const juce::StringArray& args)
 {
     const auto options = parseArguments (args);
@@ -121,6 +166,12 @@ int run (const juce::StringArray& args)
     }
 
     VelmorinAudioProcessor processor;
+    if (auto result = applyStartingPoint (processor, options); result.failed())
+    {
+        std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
+        return 1;
+    }
+
     const auto audio = renderOffline (processor, sequence, options.render);
     const auto rate = options.render.sampleRate;
 
