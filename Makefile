@@ -5,7 +5,10 @@ JOBS ?= $(shell nproc)
 ARTEFACTS = $(BUILD_DIR)/Velmorin_artefacts/Release
 DEMO_WAV ?= $(CURDIR)/velmorin-demo.wav
 
-.PHONY: deps configure build demo install test bench clean
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: deps configure build demo install test bench fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -31,5 +34,17 @@ bench: configure
 	cmake --build $(BUILD_DIR) --target velmorin_bench -j$(JOBS)
 	$(BUILD_DIR)/bench/velmorin_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
+# Each fuzz target runs for FUZZ_SECONDS; crashes land in $(FUZZ_DIR)/artifacts.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIN_FUZZ=ON
+	cmake --build $(FUZZ_DIR) --target FuzzHostState FuzzKitDocument FuzzMidiMap -j$(JOBS)
+	mkdir -p $(FUZZ_DIR)/artifacts
+	for target in FuzzHostState FuzzKitDocument FuzzMidiMap; do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$target; \
+	  $(FUZZ_DIR)/tests/fuzz/$$target $(FUZZ_DIR)/corpus/$$target tests/fuzz/seeds \
+	    -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
+	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$target- || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR)

@@ -16,39 +16,41 @@ struct Row
     const char* label;
     Text text;
     bool hasRandomRange;
+    bool randomisable; // in the randomiser's group of its part
 };
 
 constexpr Row rows[] = {
-    { "Carrier_Freq",             "Carrier Frequency",           Kind::value,  20.0f,  3000.0f, 0.1f,    0.3f,  220.0f,   "Hz",    Text::standard,       true  },
-    { "Tuned_Mode",               "Carrier Tuned Mode",          Kind::value,  0.0f,   1.0f,    1.0f,    1.0f,  0.0f,     "",      Text::standard,       false },
-    { "Carrier_Note",             "Carrier Note",                Kind::value,  0.0f,   127.0f,  1.0f,    1.0f,  36.0f,    "",      Text::noteName,       true  },
-    { "Carrier_Cents",            "Carrier Cents",               Kind::value,  -100.0f, 100.0f, 1.0f,    1.0f,  0.0f,     "cents", Text::standard,       false },
-    { "Modulator_Freq",           "Modulator Frequency",         Kind::value,  20.0f,  3000.0f, 0.1f,    0.3f,  220.0f,   "Hz",    Text::standard,       true  },
-    { "Modulator_Note",           "Modulator Note",              Kind::value,  0.0f,   127.0f,  1.0f,    1.0f,  36.0f,    "",      Text::noteName,       true  },
-    { "Modulator_Cents",          "Modulator Cents",             Kind::value,  -100.0f, 100.0f, 1.0f,    1.0f,  0.0f,     "cents", Text::standard,       false },
-    { "FM_Depth",                 "FM Depth",                    Kind::value,  0.0f,   100.0f,  0.1f,    0.5f,  0.0f,     "%",     Text::standard,       true  },
-    { "Oscillator_Feedback",      "Oscillator Feedback",         Kind::value,  0.0f,   100.0f,  0.1f,    0.5f,  0.0f,     "%",     Text::standard,       true  },
-    { "oscillator_feedback_mode", "Oscillator Feedback Mode",    Kind::choice, 0.0f,   1.0f,    1.0f,    1.0f,  0.0f,     "",      Text::standard,       false },
-    { "Amp_Env_Attack",           "Amp Envelope Attack",         Kind::value,  1.0f,   500.0f,  1.0f,    0.5f,  10.0f,    "ms",    Text::standard,       true  },
-    { "Amp_Env_Release",          "Amp Envelope Release",        Kind::value,  1.0f,   2000.0f, 0.1f,    0.3f,  200.0f,   "ms",    Text::standard,       true  },
-    { "Amp_Env_Attack_Curve",     "Amp Envelope Attack Curve",   Kind::value,  1.0f,   30.0f,   0.001f,  0.5f,  1.0f,     "",      Text::standard,       true  },
-    { "Amp_Env_Release_Curve",    "Amp Envelope Release Curve",  Kind::value,  1.0f,   30.0f,   0.001f,  0.5f,  1.0f,     "",      Text::standard,       true  },
-    { "Cutoff",                   "Cutoff",                      Kind::value,  40.0f,  18000.0f, 0.1f,   0.25f, 11000.0f, "Hz",    Text::standard,       true  },
-    { "Resonance",                "Resonance",                   Kind::value,  0.0f,   100.0f,  0.1f,    0.6f,  0.0f,     "%",     Text::standard,       true  },
-    { "Filter_Mode",              "Filter Mode",                 Kind::value,  0.0f,   3.0f,    1.0f,    1.0f,  0.0f,     "",      Text::filterModeName, false },
-    { "Filter_Mod_Depth",         "Filter Mod Depth",            Kind::value,  -100.0f, 100.0f, 1.0f,    1.0f,  0.0f,     "%",     Text::magnitude,      true  },
-    { "Pitch_Env_Release",        "Pitch Envelope Release",      Kind::value,  1.0f,   250.0f,  0.1f,    0.3f,  200.0f,   "ms",    Text::standard,       true  },
-    { "Pitch_Env_Release_Curve",  "Pitch Envelope Release Curve", Kind::value, 1.0f,   30.0f,   0.001f,  0.5f,  1.0f,     "",      Text::standard,       true  },
-    { "Pitch_Env_Loop",           "Pitch Envelope Loop",         Kind::value,  0.0f,   1.0f,    1.0f,    1.0f,  0.0f,     "",      Text::standard,       false },
-    { "Pitch_Env_Depth",          "Pitch Envelope Depth",        Kind::value,  0.0f,   100.0f,  0.1f,    0.5f,  0.0f,     "%",     Text::standard,       true  },
-    { "Trigger_Probability",      "Trigger Probability",         Kind::value,  0.0f,   100.0f,  0.1f,    1.0f,  100.0f,   "%",     Text::standard,       false },
-    { "Velocity_Random_Amount",   "Random Velocity",             Kind::value,  0.0f,   100.0f,  0.1f,    1.0f,  0.0f,     "%",     Text::standard,       false },
-    { "Drive",                    "Drive",                       Kind::value,  0.0f,   1.0f,    0.0001f, 0.3f,  0.0f,     "",      Text::standard,       false },
-    { "Level",                    "Level",                       Kind::value,  -70.0f, 12.0f,   0.01f,   1.5f,  -6.0f,    "dB",    Text::standard,       false },
-    { "Velocity_Tracking",        "Velocity Tracking",           Kind::value,  0.0f,   1.0f,    1.0f,    1.0f,  0.0f,     "",      Text::standard,       false },
-    { "Pan",                      "Pan",                         Kind::value,  -100.0f, 100.0f, 1.0f,    1.0f,  0.0f,     "%",     Text::standard,       false },
-    { "Solo",                     "Solo",                        Kind::value,  0.0f,   1.0f,    1.0f,    1.0f,  0.0f,     "",      Text::standard,       false },
-    { "Mute",                     "Mute",                        Kind::value,  0.0f,   1.0f,    1.0f,    1.0f,  0.0f,     "",      Text::standard,       false },
+    // suffix, name, kind, start, end, interval, skew, default, label, text, has random range, randomisable
+    { "Carrier_Freq",             "Carrier Frequency",           Kind::value,  20.0f,  3000.0f, 0.1f,    0.3f,  220.0f,   "Hz",    Text::standard,       true, true  },
+    { "Tuned_Mode",               "Carrier Tuned Mode",          Kind::value,  0.0f,   1.0f,    1.0f,    1.0f,  0.0f,     "",      Text::standard,       false, false },
+    { "Carrier_Note",             "Carrier Note",                Kind::value,  0.0f,   127.0f,  1.0f,    1.0f,  36.0f,    "",      Text::noteName,       true, true  },
+    { "Carrier_Cents",            "Carrier Cents",               Kind::value,  -100.0f, 100.0f, 1.0f,    1.0f,  0.0f,     "cents", Text::standard,       false, true  },
+    { "Modulator_Freq",           "Modulator Frequency",         Kind::value,  20.0f,  3000.0f, 0.1f,    0.3f,  220.0f,   "Hz",    Text::standard,       true, true  },
+    { "Modulator_Note",           "Modulator Note",              Kind::value,  0.0f,   127.0f,  1.0f,    1.0f,  36.0f,    "",      Text::noteName,       true, true  },
+    { "Modulator_Cents",          "Modulator Cents",             Kind::value,  -100.0f, 100.0f, 1.0f,    1.0f,  0.0f,     "cents", Text::standard,       false, true  },
+    { "FM_Depth",                 "FM Depth",                    Kind::value,  0.0f,   100.0f,  0.1f,    0.5f,  0.0f,     "%",     Text::standard,       true, true  },
+    { "Oscillator_Feedback",      "Oscillator Feedback",         Kind::value,  0.0f,   100.0f,  0.1f,    0.5f,  0.0f,     "%",     Text::standard,       true, true  },
+    { "oscillator_feedback_mode", "Oscillator Feedback Mode",    Kind::choice, 0.0f,   1.0f,    1.0f,    1.0f,  0.0f,     "",      Text::standard,       false, true  },
+    { "Amp_Env_Attack",           "Amp Envelope Attack",         Kind::value,  1.0f,   500.0f,  1.0f,    0.5f,  10.0f,    "ms",    Text::standard,       true, false },
+    { "Amp_Env_Release",          "Amp Envelope Release",        Kind::value,  1.0f,   2000.0f, 0.1f,    0.3f,  200.0f,   "ms",    Text::standard,       true, true  },
+    { "Amp_Env_Attack_Curve",     "Amp Envelope Attack Curve",   Kind::value,  1.0f,   30.0f,   0.001f,  0.5f,  1.0f,     "",      Text::standard,       true, true  },
+    { "Amp_Env_Release_Curve",    "Amp Envelope Release Curve",  Kind::value,  1.0f,   30.0f,   0.001f,  0.5f,  1.0f,     "",      Text::standard,       true, true  },
+    { "Cutoff",                   "Cutoff",                      Kind::value,  40.0f,  18000.0f, 0.1f,   0.25f, 11000.0f, "Hz",    Text::standard,       true, true  },
+    { "Resonance",                "Resonance",                   Kind::value,  0.0f,   100.0f,  0.1f,    0.6f,  0.0f,     "%",     Text::standard,       true, true  },
+    { "Filter_Mode",              "Filter Mode",                 Kind::value,  0.0f,   3.0f,    1.0f,    1.0f,  0.0f,     "",      Text::filterModeName, false, true  },
+    { "Filter_Mod_Depth",         "Filter Mod Depth",            Kind::value,  -100.0f, 100.0f, 1.0f,    1.0f,  0.0f,     "%",     Text::magnitude,      true, true  },
+    { "Pitch_Env_Release",        "Pitch Envelope Release",      Kind::value,  1.0f,   250.0f,  0.1f,    0.3f,  200.0f,   "ms",    Text::standard,       true, true  },
+    { "Pitch_Env_Release_Curve",  "Pitch Envelope Release Curve", Kind::value, 1.0f,   30.0f,   0.001f,  0.5f,  1.0f,     "",      Text::standard,       true, true  },
+    { "Pitch_Env_Loop",           "Pitch Envelope Loop",         Kind::value,  0.0f,   1.0f,    1.0f,    1.0f,  0.0f,     "",      Text::standard,       false, true  },
+    { "Pitch_Env_Depth",          "Pitch Envelope Depth",        Kind::value,  0.0f,   100.0f,  0.1f,    0.5f,  0.0f,     "%",     Text::standard,       true, true  },
+    { "Trigger_Probability",      "Trigger Probability",         Kind::value,  0.0f,   100.0f,  0.1f,    1.0f,  100.0f,   "%",     Text::standard,       false, false },
+    { "Velocity_Random_Amount",   "Random Velocity",             Kind::value,  0.0f,   100.0f,  0.1f,    1.0f,  0.0f,     "%",     Text::standard,       false, false },
+    { "Drive",                    "Drive",                       Kind::value,  0.0f,   1.0f,    0.0001f, 0.3f,  0.0f,     "",      Text::standard,       false, false },
+    { "Level",                    "Level",                       Kind::value,  -70.0f, 12.0f,   0.01f,   1.5f,  -6.0f,    "dB",    Text::standard,       false, false },
+    { "Velocity_Tracking",        "Velocity Tracking",           Kind::value,  0.0f,   1.0f,    1.0f,    1.0f,  0.0f,     "",      Text::standard,       false, false },
+    { "Pan",                      "Pan",                         Kind::value,  -100.0f, 100.0f, 1.0f,    1.0f,  0.0f,     "%",     Text::standard,       false, false },
+    { "Solo",                     "Solo",                        Kind::value,  0.0f,   1.0f,    1.0f,    1.0f,  0.0f,     "",      Text::standard,       false, false },
+    { "Mute",                     "Mute",                        Kind::value,  0.0f,   1.0f,    1.0f,    1.0f,  0.0f,     "",      Text::standard,       false, false },
 };
 
 const char* const prefixes[] = { "C", "C_Sharp", "D", "D_Sharp", "E", "F", "F_Sharp", "G", "G_Sharp", "A", "A_Sharp", "B" };
@@ -190,6 +192,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                                                               juce::StringArray { "MONO", "NORMAL", "HIGH" }, 1,
                                                               juce::AudioParameterChoiceAttributes().withAutomatable (false)));
     return layout;
+}
+
+std::vector<PartParam> randomisablePartParameters()
+{
+    std::vector<PartParam> result;
+    for (const auto& row : rows)
+        if (row.randomisable)
+            result.push_back ((PartParam) partSuffixes().indexOf (row.suffix));
+    return result;
 }
 
 PartValuePointers lookUpPartValuePointers (juce::AudioProcessorValueTreeState& state, int part)

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <vector>
 
 // The complete parameter set: 46 parameters for each of the twelve parts, then
 // "Output_Amplitude" and "polyphony". The table in ParameterLayout.cpp is the one
@@ -47,6 +48,9 @@ juce::ParameterID partParameterId (const juce::String& suffix, int part, int ver
 juce::String partParameterIdString (PartParam param, int part);
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+// The parameters of one part that the randomiser moves, in creation order.
+std::vector<PartParam> randomisablePartParameters();
 
 // Pointers to the current plain values of one part's parameters, looked up once.
 struct PartValuePointers

@@ -263,11 +263,20 @@ juce::AudioProcessorEditor* VelmorinAudioProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void VelmorinAudioProcessor::seedVoices (juce::int64 seed)
+void VelmorinAudioProcessor::seedRandomGenerators (juce::int64 seed)
 {
+    voiceSeed = seed;
+    seedVoices();
+    randomizer.setSeed (seed);
+}
+
+void VelmorinAudioProcessor::seedVoices()
+{
+    if (! voiceSeed)
+        return;
+
     for (int i = 0; i < synth.getNumVoices(); ++i)
-        if (auto* voice = dynamic_cast<VelmorinSynthVoice*> (synth.getVoice (i)))
-            voice->setRandomSeed (seed + i);
+        static_cast<VelmorinSynthVoice*> (synth.getVoice (i))->setRandomSeed (*voiceSeed + i);
 }
 
 void VelmorinAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -312,6 +321,7 @@ void VelmorinAudioProcessor::updateVoiceCount()
     for (int i = 0; i < wanted; ++i)
         synth.addVoice (new VelmorinSynthVoice());
 
+    seedVoices();
     suspendProcessing (false);
 }
 

@@ -6,12 +6,15 @@
 #include "engine/VelmorinSynthesiser.h"
 #include "state/CCMapper.h"
 #include "state/FactoryPresetsManager.h"
+#include "state/BulkParameterActions.h"
 #include "state/KitPresets.h"
+#include "state/ParameterRandomizer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <optional>
 
 class VelmorinAudioProcessor : public juce::AudioProcessor
 {
@@ -60,8 +63,9 @@ public:
     // The kit file selected by MIDI program n, or a non-file when there is none.
     juce::File fileForProgram (int program) const;
 
-    // Seeds every voice's generator; for reproducible offline renders and tests.
-    void seedVoices (juce::int64 seed);
+    // Seeds every voice's generator, also of voices created later, and the
+    // randomiser's; for reproducible offline renders and tests only.
+    void seedRandomGenerators (juce::int64 seed);
 
     int getNumVoices() const { return synth.getNumVoices(); }
 
@@ -78,6 +82,8 @@ public:
     nvks::FactoryPresetsManager factoryKits { "Kit_Name" };
     KitPresets kits { parameters, kitName, soundNames, factoryKits };
     velmorin::CCMapper ccMapper { parameters };
+    ParameterRandomizer randomizer { parameters };
+    BulkParameterActions bulkActions { *this, parameters, randomizer };
 
     // Kit files of the MIDI folder as they were when the processor was created.
     juce::StringArray midiKitFiles;
@@ -98,6 +104,7 @@ private:
     void loadStartupState();
     void handleProgramChange (const juce::MidiBuffer& midi) noexcept;
     void updateVoiceCount();
+    void seedVoices();
     void readPartSettings();
     void renderPart (int part, juce::AudioBuffer<float>& buffer, bool toOwnBus, int numSamples);
 
@@ -106,6 +113,7 @@ private:
     std::atomic<float>* polyphonyValue = nullptr;
 
     VelmorinSynthesiser synth;
+    std::optional<juce::int64> voiceSeed;
     PartEngineSettings partSettings[numParts];
 
     juce::AudioBuffer<float> partBuffer;

@@ -12,6 +12,7 @@ packages=(
   lv2-dev ladspa-sdk
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -123,6 +123,7 @@ TEST_F (PluginStateTest, MalformedBlobsChangeNothing)
         blobOf (good, 0),
         blobOf (good, 0x80000010LL),
         blobOf ("<Velmorin><PARAM id=\"C_Cutoff\" value=\"50\"/>"),          // truncated document
+        blobOf ("<Velmorin><PARAM id=\"C_Cutoff\" value=\"50\""),             // cut off inside a tag
         blobOf ("<Velmorin><PARAM id=\"C_Cutoff\" value=\"5\xc3\x28\"/></Velmorin>"), // invalid UTF-8
         blobOf ("not xml at all"),
         blobOf ([] { std::string s; for (int i = 0; i < 5000; ++i) s += "<a>"; return s; }()),

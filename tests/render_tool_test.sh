@@ -40,6 +40,7 @@ printf 'not a midi file' > "$work/garbage.mid"
 expect_failure "unreadable MIDI file" "$work/garbage.mid"
 expect_failure "unwritable output" --output /proc/velmorin.wav --tail 0.1
 expect_failure "unknown kit" --kit No_Such_Kit
+expect_failure "fractional seed" --seed 1.5
 printf '<Velmorin><PARAM' > "$work/broken.vlp"
 expect_failure "malformed kit file" --kit "$work/broken.vlp"
 expect_failure "state that is not a state" --state "$work/broken.vlp"
@@ -90,6 +91,18 @@ if out=$("$render" "$work/program.mid" --tail 0.3 --output "$work/program.wav" 2
   echo "ok: program change: $out"
 else
   echo "FAIL: program change: $out"; failures=$((failures + 1))
+fi
+
+# The same seed gives identical files when random ranges vary every hit; another seed does not.
+printf '<Velmorin><PARAM id="C_Cutoff_Prob" value="0.8"/><PARAM id="C_Trigger_Probability" value="60"/></Velmorin>' > "$work/random.vlp"
+for name in a b c; do
+  seed=7; [ "$name" = c ] && seed=8
+  "$render" --kit "$work/random.vlp" --seed "$seed" --tail 0.2 --output "$work/seed_$name.wav" >/dev/null 2>&1
+done
+if cmp -s "$work/seed_a.wav" "$work/seed_b.wav" && ! cmp -s "$work/seed_a.wav" "$work/seed_c.wav"; then
+  echo "ok: --seed renders reproducibly"
+else
+  echo "FAIL: --seed: same seed differs or another seed is identical"; failures=$((failures + 1))
 fi
 
 [ "$failures" -eq 0 ]

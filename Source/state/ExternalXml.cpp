@@ -40,12 +40,21 @@ std::unique_ptr<juce::XmlElement> parse (const char* text, size_t numBytes)
     const auto* end = static_cast<const char*> (std::memchr (text, 0, numBytes));
     const auto length = end != nullptr ? (size_t) (end - text) : numBytes;
 
-    if (length == 0 || length > maximumBytes
+    // A whole document ends with '>' (of its root, a comment or a processing
+    // instruction); the parser accepts a document cut off inside a tag without a word.
+    auto last = length;
+    while (last > 0 && juce::CharacterFunctions::isWhitespace (text[last - 1]))
+        --last;
+
+    if (last == 0 || text[last - 1] != '>' || length > maximumBytes
         || ! juce::CharPointer_UTF8::isValidString (text, (int) length)
         || ! nestingWithinLimit (text, length))
         return nullptr;
 
-    return juce::parseXML (juce::String::fromUTF8 (text, (int) length));
+    // The parser carries on after some errors; any error refuses the document here.
+    juce::XmlDocument document (juce::String::fromUTF8 (text, (int) length));
+    auto xml = document.getDocumentElement();
+    return document.getLastParseError().isEmpty() ? std::move (xml) : nullptr;
 }
 
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)

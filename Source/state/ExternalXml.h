@@ -14,7 +14,8 @@ namespace ExternalXml
     constexpr int maximumNesting = 256;
 
     // Parses numBytes of text (up to the first zero byte); null when the text is
-    // too large, not valid UTF-8, nested too deeply or not well-formed XML.
+    // too large, not valid UTF-8, nested too deeply, cut off or otherwise not
+    // well-formed XML.
     std::unique_ptr<juce::XmlElement> parse (const char* text, size_t numBytes);
 
     // The same for the whole content of a file; null when it cannot be read.

@@ -21,6 +21,8 @@ const char* const usage =
     "  --multi             one stereo file per part, named after the output file\n"
     "  --kit NAME|FILE     start from a factory kit (by name) or a kit file (.vlp)\n"
     "  --state FILE        start from a saved host state\n"
+    "  --seed N            seed every random generator: the same seed, MIDI and kit\n"
+    "                      give identical files (default: a fresh random seed)\n"
     "  -h, --help          show this text\n";
 
 struct Options
@@ -29,6 +31,7 @@ struct Options
     juce::File midiFile;
     juce::String kit;
     juce::File state;
+    std::optional<juce::int64> seed;
     OfflineRenderSettings render;
 };
 
@@ -83,6 +86,13 @@ Options parseArguments (const juce::StringArray& args)
         }
         else if (arg == "--tail")
             options.render.tailSeconds = numberArgument (args, i, 0.0, 60.0);
+        else if (arg == "--seed")
+        {
+            const auto seed = numberArgument (args, i, -9.0e15, 9.0e15);
+            if (seed != std::floor (seed))
+                throw UsageError { "--seed must be a whole number" };
+            options.seed = (juce::int64) seed;
+        }
         else if (arg == "--multi")
             options.render.multiOut = true;
         else if (arg == "--kit" || arg == "--state")
@@ -166,6 +176,9 @@ int run (const juce::StringArray& args)
     }
 
     VelmorinAudioProcessor processor;
+    if (options.seed)
+        processor.seedRandomGenerators (*options.seed);
+
     if (auto result = applyStartingPoint (processor, options); result.failed())
     {
         std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";

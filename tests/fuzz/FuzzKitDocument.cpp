@@ -1,0 +1,16 @@
+// Arbitrary bytes read as a kit file and installed as the parameter tree.
+
+#include "FuzzCommon.h"
+#include "state/ExternalXml.h"
+#include "state/KitFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    auto& processor = fuzzedProcessor();
+    if (auto kit = ExternalXml::parse (reinterpret_cast<const char*> (data), size))
+    {
+        KitFile::replaceTree (*kit, processor.parameters);
+        processor.kits.readSoundNamesFromTree();
+    }
+    return 0;
+}
