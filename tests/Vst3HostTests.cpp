@@ -33,6 +33,61 @@ LoadedPlugin loadVelmorin()
     return plugin;
 }
 
+// What every rendered block must satisfy: finite, no subnormal numbers, bounded.
+struct OutputCheck
+{
+    bool check (const juce::AudioBuffer<float>& buffer, int numSamples)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            const auto* samples = buffer.getReadPointer (c);
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto y = samples[i];
+                if (! std::isfinite (y) || std::fpclassify (y) == FP_SUBNORMAL || std::abs (y) > 2.0f)
+                {
+                    ADD_FAILURE() << "bad sample " << y << " on channel " << c << " at " << i;
+                    return false;
+                }
+                peak = std::max (peak, std::abs (y));
+            }
+        }
+        return true;
+    }
+
+    float peak = 0.0f;
+};
+
+// Plays `seconds` of audio in blocks, with hits on every part at the start and
+// now and then, and checks every block.
+void play (juce::AudioPluginInstance& instance, double seconds, const std::function<int()>& nextBlockSize,
+           OutputCheck& check, const std::function<void()>& beforeEachBlock = {})
+{
+    const auto rate = instance.getSampleRate();
+    const auto total = (int) (seconds * rate);
+    juce::AudioBuffer<float> buffer (instance.getTotalNumOutputChannels(), 8192);
+    juce::Random random (17);
+
+    for (int done = 0; done < total;)
+    {
+        const auto size = nextBlockSize();
+        juce::MidiBuffer midi;
+        if (size > 0 && (done == 0 || random.nextInt (20) == 0))
+            for (int part = 0; part < 12; ++part)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + part, 0.2f + 0.8f * random.nextFloat()), random.nextInt (size));
+
+        if (beforeEachBlock)
+            beforeEachBlock();
+
+        buffer.setSize (instance.getTotalNumOutputChannels(), size, false, false, true);
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+        if (! check.check (buffer, size))
+            return;
+        done += juce::jmax (size, 1);
+    }
+}
+
 // A JUCE-built VST3 adds hidden parameters through which hosts deliver MIDI
 // controllers, and a bypass parameter; the instrument's own are the others.
 juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& instance)
@@ -121,4 +176,134 @@ TEST (Vst3Module, PlaysANoteAudiblyAndFinitely)
     instance.releaseResources();
     EXPECT_GT (peak, 0.05f);
     EXPECT_LT (peak, 1.2f);
+}
+
+TEST (Vst3Matrix, EverySampleRateAndBlockSize)
+{
+    auto plugin = loadVelmorin();
+    ASSERT_NE (plugin.instance, nullptr);
+    auto& instance = *plugin.instance;
+
+    for (const auto rate : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+    {
+        for (const auto block : { 1, 17, 32, 64, 250, 512, 4096 })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (block) + " samples");
+            instance.setRateAndBufferSizeDetails (rate, block);
+            instance.prepareToPlay (rate, block);
+            OutputCheck check;
+            play (instance, block == 1 ? 0.05 : 0.2, [block] { return block; }, check);
+            EXPECT_GT (check.peak, 0.01f);
+            instance.releaseResources();
+        }
+    }
+}
+
+TEST (Vst3Matrix, VaryingAndEmptyBlocks)
+{
+    auto plugin = loadVelmorin();
+    ASSERT_NE (plugin.instance, nullptr);
+    auto& instance = *plugin.instance;
+    instance.prepareToPlay (48000.0, 1024);
+
+    juce::Random random (3);
+    OutputCheck check;
+    play (instance, 1.0, [&] { return random.nextInt (5) == 0 ? 0 : 1 + random.nextInt (1024); }, check);
+    EXPECT_GT (check.peak, 0.01f);
+}
+
+TEST (Vst3Matrix, RepeatedPrepareAndReleaseWithRateChanges)
+{
+    auto plugin = loadVelmorin();
+    ASSERT_NE (plugin.instance, nullptr);
+    auto& instance = *plugin.instance;
+    OutputCheck check;
+
+    for (int cycle = 0; cycle < 12; ++cycle)
+    {
+        const auto rate = cycle % 3 == 2 ? 96000.0 : 44100.0; // also the same rate twice in a row
+        instance.setRateAndBufferSizeDetails (rate, 256);
+        instance.prepareToPlay (rate, 256);
+        play (instance, 0.05, [] { return 256; }, check);
+        instance.releaseResources();
+    }
+    EXPECT_GT (check.peak, 0.01f);
+}
+
+TEST (Vst3Matrix, BusLayoutsSwitchedOnAndOff)
+{
+    auto plugin = loadVelmorin();
+    ASSERT_NE (plugin.instance, nullptr);
+    auto& instance = *plugin.instance;
+    const auto defaultLayout = instance.getBusesLayout();
+
+    // Multi-out on, so that the part buses carry sound.
+    const juce::String multiOut = "<Velmorin><multiOutState multiOutState=\"1\"/></Velmorin>";
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (multiOut), state);
+
+    auto allBuses = defaultLayout, mainOnly = defaultLayout;
+    for (int bus = 0; bus < allBuses.outputBuses.size(); ++bus)
+    {
+        allBuses.outputBuses.getReference (bus) = juce::AudioChannelSet::stereo();
+        mainOnly.outputBuses.getReference (bus) = bus == 0 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
+    }
+
+    struct Case { const char* name; juce::AudioProcessor::BusesLayout layout; int channels; };
+    for (const auto& c : { Case { "all buses", allBuses, 32 }, Case { "main only", mainOnly, 2 }, Case { "default", defaultLayout, 24 } })
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (instance.setBusesLayout (c.layout));
+        EXPECT_EQ (instance.getTotalNumOutputChannels(), c.channels);
+        instance.prepareToPlay (48000.0, 512);
+        instance.setStateInformation (state.getData(), (int) state.getSize());
+        OutputCheck check;
+        play (instance, 0.3, [] { return 512; }, check);
+        EXPECT_GT (check.peak, 0.01f);
+        instance.releaseResources();
+    }
+}
+
+TEST (Vst3Matrix, EveryParameterRandomEvery32SamplesWhileNotesPlay)
+{
+    auto plugin = loadVelmorin();
+    ASSERT_NE (plugin.instance, nullptr);
+    auto& instance = *plugin.instance;
+    instance.prepareToPlay (48000.0, 32);
+
+    const auto params = ownParameters (instance);
+    juce::Random random (9);
+    OutputCheck check;
+    play (instance, 1.0, [] { return 32; }, check, [&]
+    {
+        for (auto* p : params)
+            p->setValue (random.nextFloat());
+    });
+}
+
+TEST (Vst3Matrix, StateMovesBetweenInstancesByteForByte)
+{
+    auto first = loadVelmorin();
+    auto second = loadVelmorin();
+    ASSERT_NE (first.instance, nullptr);
+    ASSERT_NE (second.instance, nullptr);
+
+    juce::Random random (4);
+    for (auto* p : ownParameters (*first.instance))
+        p->setValue (random.nextFloat());
+
+    juce::MemoryBlock saved, resaved;
+    first.instance->getStateInformation (saved);
+    second.instance->setStateInformation (saved.getData(), (int) saved.getSize());
+    second.instance->getStateInformation (resaved);
+
+    EXPECT_GT (saved.getSize(), 10000u);
+    EXPECT_EQ (resaved, saved);
+
+    // The restored instance really took the values: it differs from a fresh one.
+    auto fresh = loadVelmorin();
+    ASSERT_NE (fresh.instance, nullptr);
+    juce::MemoryBlock freshState;
+    fresh.instance->getStateInformation (freshState);
+    EXPECT_NE (freshState, saved);
 }
