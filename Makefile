@@ -8,7 +8,12 @@ DEMO_WAV ?= $(CURDIR)/velmorin-demo.wav
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build demo install test bench fuzz clean
+# Objects are shared between clones and build folders.
+export CCACHE_BASEDIR := $(CURDIR)
+
+SANITIZER_TARGETS = velmorin_tests velmorin_vst3_host_tests velmorin-render
+
+.PHONY: deps configure build demo install test test-asan test-tsan bench fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -30,6 +35,20 @@ demo: install
 test: build
 	cd $(BUILD_DIR) && xvfb-run -a ctest --output-on-failure -j2
 
+# AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite (except
+# the allocation count, which replaces the allocator itself).
+test-asan: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIN_SANITIZERS=address,undefined -DVELMORIN_BUILD_BENCHMARKS=OFF
+	cmake --build build-asan --target $(SANITIZER_TARGETS) -j$(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  xvfb-run -a ctest --output-on-failure -j2
+
+# ThreadSanitizer over the tests where the audio and message threads meet.
+test-tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIN_SANITIZERS=thread -DVELMORIN_BUILD_BENCHMARKS=OFF
+	cmake --build build-tsan --target velmorin_tests -j$(JOBS)
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -R 'Concurrency|ProgramChange|CCMapper'
+
 bench: configure
 	cmake --build $(BUILD_DIR) --target velmorin_bench -j$(JOBS)
 	$(BUILD_DIR)/bench/velmorin_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -47,4 +66,4 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf $(BUILD_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) build-asan build-tsan

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 using namespace testing_helpers;
 
@@ -156,42 +155,4 @@ TEST_F (CCMapperTest, ControllersReachParametersThroughProcessBlock)
     midi.addEvent (juce::MidiMessage::controllerEvent (5, 10, 0), 17);
     processor.processBlock (buffer, midi);
     EXPECT_EQ (plainValue (processor, "C_Pan"), -100.0f);
-}
-
-TEST_F (CCMapperTest, MapEditsWhileTheAudioThreadAppliesControllers)
-{
-    // One thread renders blocks full of controllers; this one keeps editing the map.
-    processor.prepareToPlay (48000.0, 64);
-    std::atomic<bool> running { true };
-
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 64);
-        juce::MidiBuffer midi;
-        for (int c = 0; c < 16; ++c)
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, 20 + c, c * 8), c);
-        midi.addEvent (juce::MidiMessage::programChange (1, 3), 20);
-        while (running)
-            processor.processBlock (buffer, midi);
-    });
-
-    const auto& params = processor.getParameters();
-    juce::Random random (1);
-    const auto until = juce::Time::getMillisecondCounter() + 1000;
-    while (juce::Time::getMillisecondCounter() < until)
-    {
-        auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (params[random.nextInt (params.size() - 1)]);
-        map.lastCC = 20 + random.nextInt (16);
-        switch (random.nextInt (4))
-        {
-            case 0: map.assignLastCC (p->paramID); break;
-            case 1: map.removeAssignment (p->paramID); break;
-            case 2: if (random.nextInt (50) == 0) map.clearAll(); break;
-            default: map.loadFromXml (*map.createXml()); break;
-        }
-    }
-
-    running = false;
-    audio.join();
-    SUCCEED();
 }

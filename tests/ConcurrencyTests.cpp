@@ -1,0 +1,91 @@
+// The audio thread renders with notes, controllers and program changes while
+// the message thread does everything a user and a host do at the same time.
+// Run under ThreadSanitizer by make test-tsan.
+
+#include "StateTestHelpers.h"
+#include "state/SoundPresets.h"
+
+#include <thread>
+
+using namespace testing_helpers;
+
+namespace
+{
+struct ConcurrencyTest : PresetFolderTest
+{
+    std::unique_ptr<VelmorinAudioProcessor> processor;
+
+    void SetUp() override
+    {
+        PresetFolderTest::SetUp();
+        for (int i = 0; i < 3; ++i)
+            writeKitFile (PresetFolder::midiFolder().getChildFile ("midi" + juce::String (i) + ".vlp"), "midi", 300.0f * (float) (i + 1));
+        writeKitFile (PresetFolder::root().getChildFile ("User.vlp"), "User", 700.0f);
+
+        processor = std::make_unique<VelmorinAudioProcessor>();
+        addFactoryKits (*processor);
+        processor->factorySounds.addPreset ("<VELMORIN_SOUND Cutoff=\"0.3\" Sound_Name=\"S\"/>");
+        processor->setRateAndBufferSizeDetails (48000.0, 64);
+        processor->prepareToPlay (48000.0, 64);
+    }
+};
+}
+
+TEST_F (ConcurrencyTest, AudioThreadRendersWhileTheMessageThreadEditsEverything)
+{
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), 64);
+        juce::Random random (1);
+        while (running)
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + random.nextInt (24), 1.0f), random.nextInt (64));
+            for (int c = 0; c < 4; ++c)
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 20 + random.nextInt (8), random.nextInt (128)), random.nextInt (64));
+            if (random.nextInt (50) == 0)
+                midi.addEvent (juce::MidiMessage::programChange (1, random.nextInt (4)), 0);
+
+            processor->processBlock (buffer, midi);
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                ASSERT_TRUE (std::isfinite (buffer.getMagnitude (c, 0, 64)));
+            ++blocks;
+        }
+    });
+
+    SoundPresets presets (4, processor->parameters, processor->randomizer, processor->factorySounds, processor->soundNames);
+    juce::MemoryBlock savedState;
+    processor->getStateInformation (savedState);
+    const auto& params = processor->getParameters();
+    juce::Random random (2);
+
+    const auto until = juce::Time::getMillisecondCounter() + 1500;
+    while (juce::Time::getMillisecondCounter() < until)
+    {
+        auto* param = dynamic_cast<juce::AudioProcessorParameterWithID*> (params[random.nextInt (params.size())]);
+        processor->ccMapper.lastCC = 20 + random.nextInt (8);
+
+        switch (random.nextInt (12))
+        {
+            case 0:  processor->kits.selectNextKit(); break;
+            case 1:  processor->kits.kitMenuResult (13); break;
+            case 2:  processor->setStateInformation (savedState.getData(), (int) savedState.getSize()); break;
+            case 3:  processor->getStateInformation (savedState); break;
+            case 4:  processor->ccMapper.assignLastCC (param->paramID); break;
+            case 5:  processor->ccMapper.removeAssignment (param->paramID); break;
+            case 6:  processor->ccMapper.loadFromXml (*processor->ccMapper.createXml()); break;
+            case 7:  processor->bulkActions.randomizeAllSounds(); break;
+            case 8:  processor->loadPendingProgram(); break;
+            case 9:  presets.selectNextSound(); break;
+            case 10: processor->multiOutState = ! processor->multiOutState; break;
+            default: param->setValueNotifyingHost (random.nextFloat()); break;
+        }
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_GT (blocks.load(), 100);
+}
