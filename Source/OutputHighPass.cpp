@@ -16,6 +16,19 @@ void OutputHighPass::prepare (double newSampleRate, int numChannels)
 
     for (auto& filter : filters)
         filter.reset();
+
+    resting.assign ((size_t) numChannels, 1);
+}
+
+bool OutputHighPass::isSilent (const float* samples, int numSamples) noexcept
+{
+    const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
+    return range.getStart() == 0.0f && range.getEnd() == 0.0f;
+}
+
+bool OutputHighPass::isResting (int channel) const noexcept
+{
+    return channel >= 0 && channel < (int) resting.size() && resting[(size_t) channel] != 0;
 }
 
 void OutputHighPass::process (int channel, float* samples, int numSamples) noexcept
@@ -24,9 +37,14 @@ void OutputHighPass::process (int channel, float* samples, int numSamples) noexc
         return;
 
     auto& filter = filters[(size_t) channel];
+    const auto silentInput = isSilent (samples, numSamples);
 
     for (int i = 0; i < numSamples; ++i)
         samples[i] = filter.processSample (samples[i]);
 
     filter.snapToZero();
+
+    // Two or more silent outputs from silent input leave both state values of the
+    // transposed direct form at zero.
+    resting[(size_t) channel] = silentInput && numSamples >= 2 && isSilent (samples, numSamples);
 }

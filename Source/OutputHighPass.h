@@ -16,10 +16,17 @@ public:
     // Filters one channel in place, then snaps tiny filter states to zero.
     void process (int channel, float* samples, int numSamples) noexcept;
 
+    // True when the channel's filter has come to rest: its state is zero, so
+    // silence in gives silence out and the channel needs no processing.
+    bool isResting (int channel) const noexcept;
+
+    static bool isSilent (const float* samples, int numSamples) noexcept;
+
     static constexpr float cutoffHz = 15.0f;
 
 private:
     double sampleRate = 44100.0;
     juce::dsp::IIR::Coefficients<float>::Ptr coefficients;
     std::vector<juce::dsp::IIR::Filter<float>> filters;
+    std::vector<char> resting;
 };

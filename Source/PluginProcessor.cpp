@@ -386,6 +386,10 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     {
         auto* samples = buffer.getWritePointer (channel);
 
+        // Silence through a filter at rest stays silence: nothing to do.
+        if (outputHighPass.isResting (channel) && OutputHighPass::isSilent (samples, numSamples))
+            continue;
+
         for (int i = 0; i < numSamples; ++i)
             samples[i] = juce::dsp::FastMathApproximations::tanh (samples[i]);
 
@@ -404,6 +408,17 @@ void VelmorinAudioProcessor::renderPart (int part, juce::AudioBuffer<float>& buf
         return;
     }
 
+    auto* samples = partBuffer.getWritePointer (part);
+
+    // A part no voice played in this block only moves its smoothers on.
+    if (OutputHighPass::isSilent (samples, numSamples))
+    {
+        levelSmoothers[index].skip (numSamples);
+        panSmoothers[index].skip (numSamples);
+        partLevels[index].store (0.0f, std::memory_order_relaxed);
+        return;
+    }
+
     int firstChannel = 0;
     auto numChannels = juce::jmin (2, buffer.getNumChannels());
 
@@ -416,7 +431,6 @@ void VelmorinAudioProcessor::renderPart (int part, juce::AudioBuffer<float>& buf
         numChannels = juce::jlimit (0, juce::jmax (0, buffer.getNumChannels() - firstChannel), busChannels);
     }
 
-    auto* samples = partBuffer.getWritePointer (part);
     const auto* outputGains = outputGainBuffer.getReadPointer (0);
     // Destination channel 0 takes the left gain, any further channel the right gain.
     auto* left = numChannels > 0 ? buffer.getWritePointer (firstChannel) : nullptr;

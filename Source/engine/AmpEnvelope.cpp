@@ -1,5 +1,7 @@
 #include "AmpEnvelope.h"
 
+#include "EnvelopeCurve.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,7 +33,7 @@ float AmpEnvelope::nextValue() noexcept
         }
         else
         {
-            value = std::pow ((double) position / (double) attackLength, attackExponent);
+            value = envelopeCurve ((double) position / (double) attackLength, attackExponent);
             ++position;
         }
     }
@@ -47,7 +49,7 @@ float AmpEnvelope::nextValue() noexcept
         else
         {
             const auto linear = std::clamp (1.0 - (double) position / (double) releaseLength, 0.0, 1.0);
-            value = std::pow (linear, releaseExponent);
+            value = envelopeCurve (linear, releaseExponent);
             ++position;
         }
     }

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-float DrumFilter::process (float x, float cutoffHz, float resonance, int mode, double sampleRate) noexcept
+void DrumFilter::updateCoefficients (float cutoffHz, float resonance, double sampleRate) noexcept
 {
     constexpr double pi = 3.14159265358979323846;
+
+    lastCutoff = cutoffHz;
+    lastResonance = resonance;
+    lastSampleRate = sampleRate;
 
     const auto r = (double) std::clamp (resonance, 0.0f, 1.0f);
     const auto q = r * r * 9.5 + 0.5;
@@ -14,9 +18,15 @@ float DrumFilter::process (float x, float cutoffHz, float resonance, int mode, d
     const auto period = (double) (float) (1.0 / sampleRate);
     const auto gD = (2.0 / period) * std::tan (2.0 * pi * (double) cutoffHz * period / 2.0) * (period / 2.0);
     const auto r2D = 1.0 / q;
-    const auto g = (float) gD;
-    const auto r2 = (float) r2D;
-    const auto h = (float) (1.0 / (1.0 + r2D * gD + gD * gD));
+    g = (float) gD;
+    r2 = (float) r2D;
+    h = (float) (1.0 / (1.0 + r2D * gD + gD * gD));
+}
+
+float DrumFilter::process (float x, float cutoffHz, float resonance, int mode, double sampleRate) noexcept
+{
+    if (cutoffHz != lastCutoff || resonance != lastResonance || sampleRate != lastSampleRate)
+        updateCoefficients (cutoffHz, resonance, sampleRate);
 
     const auto hp = (x - (r2 + g) * state1 - state2) * h;
     const auto bp = std::tanh (1.05f * (g * hp + state1));

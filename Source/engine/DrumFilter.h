@@ -16,4 +16,13 @@ struct DrumFilter
 
     float state1 = 0.0f;
     float state2 = 0.0f;
+
+private:
+    void updateCoefficients (float cutoffHz, float resonance, double sampleRate) noexcept;
+
+    // The coefficients only change when their inputs do; most sounds hold a
+    // steady cutoff between glides, so one tan per change is enough.
+    float lastCutoff = -1.0f, lastResonance = -1.0f;
+    double lastSampleRate = 0.0;
+    float g = 0.0f, r2 = 0.0f, h = 0.0f;
 };

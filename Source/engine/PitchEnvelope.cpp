@@ -1,5 +1,7 @@
 #include "PitchEnvelope.h"
 
+#include "EnvelopeCurve.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +15,7 @@ void PitchEnvelope::start (float releaseMs, double curveExponent, bool shouldLoo
     position = 0;
 }
 
-float PitchEnvelope::nextValue() noexcept
+float PitchEnvelope::nextValue (bool valueNeeded) noexcept
 {
     double value = 0.0;
 
@@ -27,8 +29,8 @@ float PitchEnvelope::nextValue() noexcept
         }
         else
         {
-            const auto linear = std::clamp (1.0 - (double) position / (double) length, 0.0, 1.0);
-            value = std::pow (linear, exponent);
+            if (valueNeeded)
+                value = envelopeCurve (std::clamp (1.0 - (double) position / (double) length, 0.0, 1.0), exponent);
             ++position;
         }
     }

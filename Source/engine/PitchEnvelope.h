@@ -6,8 +6,9 @@ struct PitchEnvelope
 {
     void start (float releaseMs, double exponent, bool loop, double sampleRate) noexcept;
 
-    // The value for the next sample, 0 to 1.
-    float nextValue() noexcept;
+    // The value for the next sample, 0 to 1. When the caller has no use for the
+    // value, only the envelope's position moves on.
+    float nextValue (bool valueNeeded = true) noexcept;
 
     bool active = false;
     bool finished = true;

@@ -28,10 +28,7 @@ int VelmorinSynthVoice::partForNote (int midiNoteNumber) noexcept
     return (midiNoteNumber >= 0 && midiNoteNumber < 128) ? midiNoteNumber % numParts : 0;
 }
 
-void VelmorinSynthVoice::setEngineSettings (const PartEngineSettings (&settings)[numParts]) noexcept
-{
-    std::copy (std::begin (settings), std::end (settings), std::begin (engineSettings));
-}
+const PartEngineSettings VelmorinSynthVoice::defaultSettings[numParts] {};
 
 void VelmorinSynthVoice::resetState() noexcept
 {
@@ -125,6 +122,7 @@ void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer
     const auto pitchSweep = (s.pitchDepth + o.pitchDepth) * (maxSweepFrequency - carrierFreq);
     const auto filterModDepth = s.filterModDepth + o.filterModDepth;
     const auto ampGain = (s.velocityTracking ? velocity : 1.0f) * velocityScale[part];
+    const auto pitchValueNeeded = pitchSweep != 0.0f || filterModDepth > 0.0f;
     const auto radiansPerHz = twoPi / sampleRate;
 
     auto* out = outputBuffer.getWritePointer (part);
@@ -137,7 +135,7 @@ void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer
             break;
         }
 
-        const auto pitchValue = pitchEnvelope.nextValue();
+        const auto pitchValue = pitchEnvelope.nextValue (pitchValueNeeded);
 
         const auto modulatorIncrement = radiansPerHz * ((double) modulatorFreq
                                                         + (double) (feedbackAmount * modulatorFreq) * feedbackSample);

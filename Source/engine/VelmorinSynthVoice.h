@@ -29,8 +29,10 @@ public:
     using juce::SynthesiserVoice::renderNextBlock;
     void setCurrentPlaybackSampleRate (double newRate) override;
 
-    // Called by the processor before every block; takes effect from the next sample.
-    void setEngineSettings (const PartEngineSettings (&settings)[numParts]) noexcept;
+    // Called by the processor before every block; takes effect from the next
+    // sample. The voice reads the records in place: they belong to the caller,
+    // must outlive the voice's use of them, and change only between blocks.
+    void setEngineSettings (const PartEngineSettings (&settings)[numParts]) noexcept { engineSettings = settings; }
 
     // Zeroes the feedback memory and the filter state.
     void resetState() noexcept;
@@ -46,7 +48,8 @@ private:
     double envelopeSampleRate = 44100.0;
     int currentPart = 0;
 
-    PartEngineSettings engineSettings[numParts];
+    static const PartEngineSettings defaultSettings[numParts];
+    const PartEngineSettings* engineSettings = defaultSettings;
     RandomOffsets offsets[numParts];
     float velocityScale[numParts];
     float velocity = 0.0f;
