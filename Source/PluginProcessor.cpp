@@ -2,6 +2,7 @@
 
 #include "engine/VelmorinSynthSound.h"
 #include "engine/VelmorinSynthVoice.h"
+#include "state/FactoryContent.h"
 
 #include <cmath>
 
@@ -96,6 +97,11 @@ PartEngineSettings toEngineSettings (const PartValuePointers& v) noexcept
 }
 } // namespace
 
+PartEngineSettings makePartEngineSettings (const PartValuePointers& values) noexcept
+{
+    return toEngineSettings (values);
+}
+
 VelmorinAudioProcessor::VelmorinAudioProcessor()
     : juce::AudioProcessor (makeBuses()),
       parameters (*this, &undoManager, "Velmorin", createParameterLayout())
@@ -119,6 +125,8 @@ VelmorinAudioProcessor::VelmorinAudioProcessor()
         panSmoothers[(size_t) part].setCurrentAndTargetValue (0.5f);
         soundNames.add ("Init");
     }
+
+    registerFactoryContent (factorySounds, factoryKits);
 }
 
 VelmorinAudioProcessor::~VelmorinAudioProcessor() = default;

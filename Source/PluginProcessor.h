@@ -4,11 +4,15 @@
 #include "ParameterLayout.h"
 #include "engine/PartEngineSettings.h"
 #include "engine/VelmorinSynthesiser.h"
+#include "state/FactoryPresetsManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+
+// One part's current parameter values in engine units, as every block hands them to the voices.
+PartEngineSettings makePartEngineSettings (const PartValuePointers& values) noexcept;
 
 class VelmorinAudioProcessor : public juce::AudioProcessor
 {
@@ -66,6 +70,9 @@ public:
 
     // RMS of each part's last block, for the editor's meters.
     std::array<std::atomic<float>, numParts> partLevels {};
+
+    nvks::FactoryPresetsManager factorySounds { "Sound_Name" };
+    nvks::FactoryPresetsManager factoryKits { "Kit_Name" };
 
 private:
     static BusesProperties makeBuses();
