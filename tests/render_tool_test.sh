@@ -35,6 +35,10 @@ expect_failure "missing MIDI file" "$work/missing.mid"
 printf 'not a midi file' > "$work/garbage.mid"
 expect_failure "unreadable MIDI file" "$work/garbage.mid"
 expect_failure "unwritable output" --output /proc/velmorin.wav --tail 0.1
+expect_failure "one-shots without folder" --oneshots
+expect_failure "zero variations" --oneshots "$work/shots" --variations 0
+expect_failure "one-shots with a MIDI file" --oneshots "$work/shots" a.mid
+expect_failure "unwritable one-shot folder" --oneshots /proc/velmorin-shots
 
 # A one-track MIDI file: note 60 on at tick 0, off at tick 96 (96 ticks per quarter).
 printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x0c\x00\x90\x3c\x64\x60\x80\x3c\x00\x00\xff\x2f\x00' > "$work/one-note.mid"
@@ -50,6 +54,17 @@ if out=$("$render" --multi --tail 0.2 --output "$work/parts.wav" 2>&1) \
   echo "ok: multi-out demo render wrote 12 files"
 else
   echo "FAIL: multi-out demo render: $out"; failures=$((failures + 1))
+fi
+
+# One file per part and variation, each shorter than the longest possible hit
+# and not ending in more than a block of silence.
+if out=$("$render" --oneshots "$work/shots" --variations 2 2>&1) \
+   && [ "$(ls "$work"/shots/*.wav | wc -l)" -eq 24 ] \
+   && [ -s "$(ls "$work"/shots/01_C_*_2.wav)" ] && [ -s "$(ls "$work"/shots/12_B_*_1.wav)" ] \
+   && ! grep -qv ': [0-2]\.[0-9][0-9] s$' <<<"$out"; then
+  echo "ok: one-shot export wrote 24 trimmed files"
+else
+  echo "FAIL: one-shot export: $out"; failures=$((failures + 1))
 fi
 
 [ "$failures" -eq 0 ]

@@ -3,6 +3,7 @@
 
 #include "DemoPattern.h"
 #include "OfflineRenderer.h"
+#include "OneShotExport.h"
 
 #include <cmath>
 #include <iostream>
@@ -18,12 +19,17 @@ const char* const usage =
     "  --block N           block size in samples, 1 to 8192 (default: 512)\n"
     "  --tail SECONDS      time rendered after the last event, 0 to 60 (default: 2.6)\n"
     "  --multi             one stereo file per part, named after the output file\n"
+    "  --oneshots DIR      instead: one file per part and variation, each a single hit\n"
+    "                      trimmed to where it falls silent, named by part and sound\n"
+    "  --variations N      hits per part for --oneshots, 1 to 100 (default: 1)\n"
     "  -h, --help          show this text\n";
 
 struct Options
 {
     juce::File output { juce::File::getCurrentWorkingDirectory().getChildFile ("velmorin-demo.wav") };
     juce::File midiFile;
+    juce::File oneShotFolder;
+    int variations = 1;
     OfflineRenderSettings render;
 };
 
@@ -80,6 +86,19 @@ Options parseArguments (const juce::StringArray& args)
             options.render.tailSeconds = numberArgument (args, i, 0.0, 60.0);
         else if (arg == "--multi")
             options.render.multiOut = true;
+        else if (arg == "--oneshots")
+        {
+            if (i + 1 >= args.size())
+                throw UsageError { arg + " needs a folder" };
+            options.oneShotFolder = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+        }
+        else if (arg == "--variations")
+        {
+            const auto variations = numberArgument (args, i, 1.0, 100.0);
+            if (variations != std::floor (variations))
+                throw UsageError { "--variations must be a whole number" };
+            options.variations = (int) variations;
+        }
         else if (arg.startsWith ("-"))
             throw UsageError { "unknown option " + arg };
         else if (options.midiFile == juce::File())
@@ -87,6 +106,9 @@ Options parseArguments (const juce::StringArray& args)
         else
             throw UsageError { "only one MIDI file can be rendered at a time" };
     }
+
+    if (options.oneShotFolder != juce::File() && options.midiFile != juce::File())
+        throw UsageError { "--oneshots plays single hits and takes no MIDI file" };
 
     return options;
 }
@@ -107,9 +129,38 @@ juce::String describe (const juce::File& file, const juce::AudioBuffer<float>& a
     return file.getFullPathName() + ": " + juce::String (audio.getNumSamples() / rate, 2) + " s, peak " + peakText;
 }
 
+int exportOneShots (const Options& options)
+{
+    VelmorinAudioProcessor processor;
+    OneShotSettings settings;
+    settings.sampleRate = options.render.sampleRate;
+    settings.blockSize = options.render.blockSize;
+    settings.variations = options.variations;
+
+    juce::StringArray files;
+    if (auto result = exportOneShots (processor, options.oneShotFolder, settings, files); result.failed())
+    {
+        std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
+        return 1;
+    }
+
+    for (const auto& file : files)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (file)));
+        const auto seconds = reader != nullptr ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
+        std::cout << file << ": " << juce::String (seconds, 2) << " s\n";
+    }
+    return 0;
+}
+
 int run (const juce::StringArray& args)
 {
     const auto options = parseArguments (args);
+
+    if (options.oneShotFolder != juce::File())
+        return exportOneShots (options);
 
     juce::MidiMessageSequence sequence;
     if (options.midiFile == juce::File())
