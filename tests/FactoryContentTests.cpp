@@ -499,13 +499,23 @@ TEST (FactoryContent, KitPartsPlayTheSoundsTheyName)
         // Randomized kits let every part skip hits and vary the velocity;
         // the others play every hit at full velocity.
         const auto randomized = kitName.startsWith ("Randomized");
+        int partsWithRandomRanges = 0;
         for (int part = 0; part < 12; ++part)
         {
+            bool anyRange = false;
+            for (int p = 0; p < numPartParameters; ++p)
+                if (partParameterSuffix ((PartParam) p).endsWith ("_Prob"))
+                    anyRange = anyRange || testing_helpers::plainValue (kitHolder, partParameterIdString ((PartParam) p, part)) != 0.0f;
+            partsWithRandomRanges += anyRange ? 1 : 0;
+
             const auto trigger = testing_helpers::plainValue (kitHolder, partParameterIdString (PartParam::triggerProbability, part));
             const auto velocity = testing_helpers::plainValue (kitHolder, partParameterIdString (PartParam::velocityRandomAmount, part));
             EXPECT_EQ (trigger < 100.0f, randomized) << kitName << " part " << part;
             EXPECT_EQ (velocity > 0.0f, randomized) << kitName << " part " << part;
         }
+
+        if (randomized)
+            EXPECT_GE (partsWithRandomRanges, 6) << kitName << ": most parts should vary from hit to hit";
     }
 }
 

@@ -210,6 +210,7 @@ juce::String checkCategoryTraits (const juce::String& category, const HitMeasure
     {
         require (hit.strongestOctaveShare <= 0.5, "no octave band with half its energy");
         require (hit.brightShare >= 0.3, "30 % of its energy above 2 kHz");
+        require (hit.periodicity < 0.5, "no pitch (periodicity below 0.5)");
     }
     else
     {
