@@ -3,6 +3,9 @@
 #include "engine/VelmorinSynthSound.h"
 #include "engine/VelmorinSynthVoice.h"
 #include "state/FactoryContent.h"
+#include "state/KitFile.h"
+#include "state/PluginState.h"
+#include "state/PresetFolder.h"
 
 #include <cmath>
 
@@ -10,6 +13,8 @@ namespace
 {
 constexpr float defaultLevelGain = 0.501187f; // -6 dB
 constexpr int initialBufferSize = 512;
+constexpr int startupFactoryKit = 5; // "Leftfield_Kit"
+constexpr int pendingProgramPollMs = 20;
 }
 
 juce::AudioProcessor::BusesProperties VelmorinAudioProcessor::makeBuses()
@@ -126,7 +131,110 @@ VelmorinAudioProcessor::VelmorinAudioProcessor()
         soundNames.add ("Init");
     }
 
+    PresetFolder::createFolders();
+    midiKitFiles = PresetFolder::listFileNames (PresetFolder::midiFolder(), "*.vlp");
+
+    // The start-up kit comes from the factory table unless the user saved a default.
     registerFactoryContent (factorySounds, factoryKits);
+    loadStartupState();
+    pendingProgramTimer.startTimer (pendingProgramPollMs);
+}
+
+void VelmorinAudioProcessor::loadStartupState()
+{
+    const auto userDefault = PresetFolder::userDefaultFile();
+
+    if (userDefault.existsAsFile())
+    {
+        (void) KitFile::loadPresetFile (userDefault, parameters);
+        kitName = "User_Default";
+        parameters.state.setProperty (KitPresets::kitNameProperty, kitName, nullptr);
+    }
+    else if (auto* kit = factoryKits.getPreset (startupFactoryKit))
+    {
+        kits.loadFactoryKit (*kit);
+    }
+
+    kits.readSoundNamesFromTree();
+}
+
+void VelmorinAudioProcessor::saveCurrentStateAsDefault()
+{
+    (void) KitFile::savePresetFile (parameters.copyState(), PresetFolder::userDefaultFile());
+}
+
+juce::File VelmorinAudioProcessor::fileForProgram (int program) const
+{
+    if (program < 0 || program > midiKitFiles.size())
+        return {};
+
+    // Program n is the (n + 1)-th kit file in natural order.
+    return PresetFolder::midiFolder().getChildFile (midiKitFiles[program]);
+}
+
+void VelmorinAudioProcessor::handleProgramChange (const juce::MidiBuffer& midi) noexcept
+{
+    int program = -1;
+    for (const auto metadata : midi)
+    {
+        const auto* data = metadata.data;
+        if (metadata.numBytes >= 2 && (data[0] & 0xf0) == 0xc0)
+            program = data[1];
+    }
+
+    if (program < 0)
+        return;
+
+    // File reading and tree replacement belong to the message thread.
+    pendingProgram.store (program, std::memory_order_relaxed);
+    pendingProgramLoad.store (true, std::memory_order_release);
+}
+
+void VelmorinAudioProcessor::loadPendingProgram()
+{
+    if (! pendingProgramLoad.exchange (false, std::memory_order_acquire))
+        return;
+
+    const auto file = fileForProgram (pendingProgram.load (std::memory_order_relaxed));
+    if (file.existsAsFile())
+        (void) kits.loadKitFileNamedAfterItself (file);
+}
+
+void VelmorinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    parameters.state.setProperty (KitPresets::kitNameProperty, kitName, nullptr);
+
+    // copyState first flushes every parameter's current value into the tree, so a
+    // value the host set just before saving is in the saved state.
+    const auto ccMap = ccMapper.createXml();
+    const auto document = PluginState::createDocument (parameters.copyState(),
+                                                       { multiOutState.load(), soundNames, ccMap.get(), kitName });
+    if (document != nullptr)
+        copyXmlToBinary (*document, destData);
+}
+
+void VelmorinAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto document = PluginState::unwrapBlob (data, sizeInBytes);
+    if (document == nullptr)
+        return;
+
+    auto restored = PluginState::takeApart (*document);
+
+    if (restored.multiOut)
+        multiOutState = *restored.multiOut;
+
+    for (int part = 0; part < numParts; ++part)
+        if (const auto& name = restored.soundNames[(size_t) part])
+            soundNames.set (part, *name);
+
+    if (restored.ccMap != nullptr)
+        ccMapper.loadFromXml (*restored.ccMap);
+
+    if (restored.kitName)
+        kitName = *restored.kitName;
+
+    parameters.replaceState (restored.parameterTree);
 }
 
 VelmorinAudioProcessor::~VelmorinAudioProcessor() = default;
@@ -238,6 +346,8 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     juce::ScopedNoDenormals noDenormals;
 
     updateVoiceCount();
+    handleProgramChange (midi);
+    ccMapper.processMidi (midi);
 
     const auto totalOutputChannels = getTotalNumOutputChannels();
     const auto numSamples = buffer.getNumSamples();

@@ -4,7 +4,9 @@
 #include "ParameterLayout.h"
 #include "engine/PartEngineSettings.h"
 #include "engine/VelmorinSynthesiser.h"
+#include "state/CCMapper.h"
 #include "state/FactoryPresetsManager.h"
+#include "state/KitPresets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -48,8 +50,18 @@ public:
     const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
 
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    void getStateInformation (juce::MemoryBlock&) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Writes the parameter tree to the user default kit file, read at start-up.
+    void saveCurrentStateAsDefault();
+
+    // Message thread: loads the kit of a program change the audio thread has
+    // handed over, if any. A timer of the processor calls it; the editor may too.
+    void loadPendingProgram();
+
+    // The kit file selected by MIDI program n, or a non-file when there is none.
+    juce::File fileForProgram (int program) const;
 
     // Seeds every voice's generator; for reproducible offline renders and tests.
     void seedVoices (juce::int64 seed);
@@ -65,17 +77,29 @@ public:
     juce::String kitName { "INIT" };
     juce::StringArray soundNames;
 
+    nvks::FactoryPresetsManager factorySounds { "Sound_Name" };
+    nvks::FactoryPresetsManager factoryKits { "Kit_Name" };
+    KitPresets kits { parameters, kitName, soundNames, factoryKits };
+    velmorin::CCMapper ccMapper { parameters };
+
+    // Kit files of the MIDI folder as they were when the processor was created.
+    juce::StringArray midiKitFiles;
+
+    // A program change waiting to be loaded on the message thread: the number is
+    // written before the flag.
+    std::atomic<int> pendingProgram { -1 };
+    std::atomic<bool> pendingProgramLoad { false };
+
     // true: one stereo output per part; false: everything on the main output.
     std::atomic<bool> multiOutState { false };
 
     // RMS of each part's last block, for the editor's meters.
     std::array<std::atomic<float>, numParts> partLevels {};
 
-    nvks::FactoryPresetsManager factorySounds { "Sound_Name" };
-    nvks::FactoryPresetsManager factoryKits { "Kit_Name" };
-
 private:
     static BusesProperties makeBuses();
+    void loadStartupState();
+    void handleProgramChange (const juce::MidiBuffer& midi) noexcept;
     void updateVoiceCount();
     void readPartSettings();
     void renderPart (int part, juce::AudioBuffer<float>& buffer, bool toOwnBus, int numSamples);
@@ -97,5 +121,14 @@ private:
     bool anySolo = false;
     std::array<bool, numParts> soloFlags {};
     std::array<bool, numParts> muteFlags {};
+
+    struct PendingProgramTimer : juce::Timer
+    {
+        explicit PendingProgramTimer (VelmorinAudioProcessor& p) : processor (p) {}
+        void timerCallback() override { processor.loadPendingProgram(); }
+        VelmorinAudioProcessor& processor;
+    };
+    PendingProgramTimer pendingProgramTimer { *this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorinAudioProcessor)
 };

@@ -4,6 +4,7 @@
 
 #include "FactorySoundAnalysis.h"
 #include "TestHelpers.h"
+#include "state/PresetFolder.h"
 
 #include <FactoryContentData.h>
 
@@ -310,6 +311,26 @@ TEST (FactoryContent, TablesHoldEverySoundAndKitInOrder)
             EXPECT_EQ (kit->getAttributeValue (part), row.sounds[(size_t) part]) << row.name << " part " << part;
         }
         EXPECT_EQ (kit->getAttributeName (12), "Kit_Name");
+    }
+}
+
+TEST (FactoryContent, LoadingAFactoryKitInstallsItsNames)
+{
+    // Without a user default a new instance starts with "Leftfield_Kit".
+    PresetFolder::userDefaultFile().deleteFile();
+    VelmorinAudioProcessor processor;
+    EXPECT_EQ (processor.kitName, "Leftfield_Kit");
+    EXPECT_EQ (processor.soundNames[0], "KICK_Dust");
+    EXPECT_FLOAT_EQ (testing_helpers::plainValue (processor, "C_Cutoff"), 55.0f);
+
+    for (int k = 0; k < 12; ++k)
+    {
+        const auto& row = factoryKitRows[(k + 7) % 12]; // never the kit already loaded
+        processor.kits.loadFactoryKit (*processor.factoryKits.getPreset ((k + 7) % 12));
+
+        EXPECT_EQ (processor.kitName, row.name);
+        for (int part = 0; part < 12; ++part)
+            EXPECT_EQ (processor.soundNames[part], row.sounds[(size_t) part]) << row.name << " part " << part;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "TestHelpers.h"
+#include "state/PresetFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ std::vector<std::pair<int, juce::MidiBuffer>> makeBlocks (int count)
         }
         if (b % 97 == 0)
             midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+        if (b % 50 == 0)
+            midi.addEvent (juce::MidiMessage::programChange (1, random.nextInt (4)), 0);
         blocks.emplace_back (size, std::move (midi));
     }
     return blocks;
@@ -44,6 +47,12 @@ std::vector<std::pair<int, juce::MidiBuffer>> makeBlocks (int count)
 
 TEST (RealtimeSafety, ProcessBlockDoesNotAllocateInSteadyState)
 {
+    // Kits for program changes, which the audio thread only hands over.
+    PresetFolder::createFolders();
+    for (int i = 0; i < 3; ++i)
+        PresetFolder::midiFolder().getChildFile ("kit" + juce::String (i) + ".vlp")
+            .replaceWithText ("<Velmorin><PARAM id=\"C_Cutoff\" value=\"" + juce::String (500 * (i + 1)) + "\"/></Velmorin>");
+
     VelmorinAudioProcessor processor;
     processor.multiOutState = true;
     processor.setRateAndBufferSizeDetails (rate, maxBlock);
@@ -58,6 +67,13 @@ TEST (RealtimeSafety, ProcessBlockDoesNotAllocateInSteadyState)
         setPartValue (processor, PartParam::resonance, part, 80.0f);
         setPartValue (processor, PartParam::pitchEnvLoop, part, 1.0f);
         setPartValue (processor, PartParam::tunedMode, part, part % 2 == 0 ? 1.0f : 0.0f);
+    }
+
+    // Controllers move mapped parameters from inside processBlock.
+    for (int c = 0; c < 40; ++c)
+    {
+        processor.ccMapper.lastCC = c;
+        processor.ccMapper.assignLastCC (partParameterIdString ((PartParam) (c % numPartParameters), c % 12));
     }
 
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), maxBlock);
@@ -80,7 +96,11 @@ TEST (RealtimeSafety, ProcessBlockDoesNotAllocateInSteadyState)
             processor.processBlock (view, midi);
             allocations += ScopedAllocationCounter::count();
         }
+
+        // The message thread loads handed-over kits between blocks, as its timer would.
+        processor.loadPendingProgram();
     }
 
     EXPECT_EQ (allocations, 0u);
+    EXPECT_TRUE (processor.kitName.startsWith ("kit"));
 }

@@ -8,6 +8,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
+# Never touch the real user's presets.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
+presets="$XDG_CONFIG_HOME/Norvak_Sonics/Presets/Velmorin_1_3"
+
 expect_failure() {
   local description=$1; shift
   local stderr_file="$work/stderr"
@@ -39,6 +43,11 @@ expect_failure "one-shots without folder" --oneshots
 expect_failure "zero variations" --oneshots "$work/shots" --variations 0
 expect_failure "one-shots with a MIDI file" --oneshots "$work/shots" a.mid
 expect_failure "unwritable one-shot folder" --oneshots /proc/velmorin-shots
+expect_failure "unknown kit" --kit No_Such_Kit
+printf '<Velmorin><PARAM' > "$work/broken.vlp"
+expect_failure "malformed kit file" --kit "$work/broken.vlp"
+expect_failure "state that is not a state" --state "$work/broken.vlp"
+expect_failure "missing state" --state "$work/none.bin"
 
 # A one-track MIDI file: note 60 on at tick 0, off at tick 96 (96 ticks per quarter).
 printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x0c\x00\x90\x3c\x64\x60\x80\x3c\x00\x00\xff\x2f\x00' > "$work/one-note.mid"
@@ -56,11 +65,42 @@ else
   echo "FAIL: multi-out demo render: $out"; failures=$((failures + 1))
 fi
 
-# One file per part and variation, each shorter than the longest possible hit
-# and not ending in more than a block of silence.
-if out=$("$render" --oneshots "$work/shots" --variations 2 2>&1) \
+# A kit file whose part C is muted silences note 60.
+printf '<Velmorin><PARAM id="C_Mute" value="1"/></Velmorin>' > "$work/muted.vlp"
+if out=$("$render" "$work/one-note.mid" --kit "$work/muted.vlp" --tail 0.3 --output "$work/muted.wav" 2>&1) \
+   && grep -q 'peak silent' <<<"$out"; then
+  echo "ok: kit file: $out"
+else
+  echo "FAIL: kit file: $out"; failures=$((failures + 1))
+fi
+
+# The same through a saved host state blob ("VC2!", length, text, zero).
+xml='<Velmorin><PARAM id="C_Mute" value="1"/></Velmorin>'
+length=${#xml}
+printf "VC2!\\x$(printf %02x $((length & 255)))\\x$(printf %02x $((length >> 8)))\\x00\\x00%s\\x00" "$xml" > "$work/state.bin"
+if out=$("$render" "$work/one-note.mid" --state "$work/state.bin" --tail 0.3 --output "$work/state.wav" 2>&1) \
+   && grep -q 'peak silent' <<<"$out"; then
+  echo "ok: state: $out"
+else
+  echo "FAIL: state: $out"; failures=$((failures + 1))
+fi
+
+# A program change in the MIDI file loads kit 0 of the MIDI folder before the note.
+mkdir -p "$presets/MIDI"
+cp "$work/muted.vlp" "$presets/MIDI/first.vlp"
+printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x0f\x00\xc0\x00\x60\x90\x3c\x64\x60\x80\x3c\x00\x00\xff\x2f\x00' > "$work/program.mid"
+if out=$("$render" "$work/program.mid" --tail 0.3 --output "$work/program.wav" 2>&1) \
+   && grep -q 'peak silent' <<<"$out"; then
+  echo "ok: program change: $out"
+else
+  echo "FAIL: program change: $out"; failures=$((failures + 1))
+fi
+
+# One file per part and variation, named by part and sound, each shorter than
+# the longest possible hit.
+if out=$("$render" --oneshots "$work/shots" --kit Leftfield_Kit --variations 2 2>&1) \
    && [ "$(ls "$work"/shots/*.wav | wc -l)" -eq 24 ] \
-   && [ -s "$(ls "$work"/shots/01_C_*_2.wav)" ] && [ -s "$(ls "$work"/shots/12_B_*_1.wav)" ] \
+   && [ -s "$work/shots/01_C_KICK_Dust_2.wav" ] && [ -s "$work/shots/12_B_SYNTH_TunnelBass_1.wav" ] \
    && ! grep -qv ': [0-2]\.[0-9][0-9] s$' <<<"$out"; then
   echo "ok: one-shot export wrote 24 trimmed files"
 else

@@ -7,29 +7,19 @@
 
 namespace nvks
 {
-// Owns embedded preset documents and their names, in registration order.
+// Owns preset documents embedded in the plug-in, in registration order, with
+// the name each carries in its `nameAttribute`.
 class FactoryPresetsManager
 {
 public:
     explicit FactoryPresetsManager (const juce::String& nameAttributeToUse) : nameAttribute (nameAttributeToUse) {}
     virtual ~FactoryPresetsManager() = default;
 
-    // A text that does not parse adds nothing to either list.
-    virtual void addPreset (const juce::String& xmlText)
-    {
-        if (auto xml = juce::parseXML (xmlText))
-        {
-            names.add (xml->getStringAttribute (nameAttribute));
-            presets.push_back (std::move (xml));
-        }
-    }
+    // Parses the text and appends its root element; text that does not parse adds nothing.
+    virtual void addPreset (const juce::String& xmlText);
 
-    int size() const { return (int) presets.size(); }
-
-    const juce::XmlElement* getPreset (int index) const
-    {
-        return juce::isPositiveAndBelow (index, size()) ? presets[(size_t) index].get() : nullptr;
-    }
+    int size() const noexcept { return (int) presets.size(); }
+    const juce::XmlElement* getPreset (int index) const noexcept;
 
     std::vector<std::unique_ptr<juce::XmlElement>> presets;
     juce::StringArray names;

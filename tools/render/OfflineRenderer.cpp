@@ -56,6 +56,9 @@ juce::AudioBuffer<float> renderOffline (VelmorinAudioProcessor& processor,
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, length);
         processor.processBlock (view, midi);
 
+        // A program change is loaded on the message thread, which is this one.
+        processor.loadPendingProgram();
+
         for (int channel = 0; channel < numChannels; ++channel)
             result.copyFrom (channel, start, view, channel, 0, length);
     }

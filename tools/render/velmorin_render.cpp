@@ -4,6 +4,7 @@
 #include "DemoPattern.h"
 #include "OfflineRenderer.h"
 #include "OneShotExport.h"
+#include "state/PluginState.h"
 
 #include <cmath>
 #include <iostream>
@@ -22,6 +23,8 @@ const char* const usage =
     "  --oneshots DIR      instead: one file per part and variation, each a single hit\n"
     "                      trimmed to where it falls silent, named by part and sound\n"
     "  --variations N      hits per part for --oneshots, 1 to 100 (default: 1)\n"
+    "  --kit NAME|FILE     start from a factory kit (by name) or a kit file (.vlp)\n"
+    "  --state FILE        start from a saved host state\n"
     "  -h, --help          show this text\n";
 
 struct Options
@@ -30,6 +33,8 @@ struct Options
     juce::File midiFile;
     juce::File oneShotFolder;
     int variations = 1;
+    juce::String kit;
+    juce::File state;
     OfflineRenderSettings render;
 };
 
@@ -99,6 +104,15 @@ Options parseArguments (const juce::StringArray& args)
                 throw UsageError { "--variations must be a whole number" };
             options.variations = (int) variations;
         }
+        else if (arg == "--kit" || arg == "--state")
+        {
+            if (i + 1 >= args.size())
+                throw UsageError { arg + " needs a value" };
+            if (arg == "--kit")
+                options.kit = args[++i];
+            else
+                options.state = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+        }
         else if (arg.startsWith ("-"))
             throw UsageError { "unknown option " + arg };
         else if (options.midiFile == juce::File())
@@ -129,9 +143,46 @@ juce::String describe (const juce::File& file, const juce::AudioBuffer<float>& a
     return file.getFullPathName() + ": " + juce::String (audio.getNumSamples() / rate, 2) + " s, peak " + peakText;
 }
 
+// Installs the starting kit or state; a failure is a one-line error.
+juce::Result applyStartingPoint (VelmorinAudioProcessor& processor, const Options& options)
+{
+    if (options.state != juce::File())
+    {
+        juce::MemoryBlock blob;
+        if (! options.state.loadFileAsData (blob) || PluginState::unwrapBlob (blob.getData(), (int) blob.getSize()) == nullptr)
+            return juce::Result::fail ("not a readable Velmorin state: " + options.state.getFullPathName());
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    }
+
+    if (options.kit.isEmpty())
+        return juce::Result::ok();
+
+    if (const auto index = processor.factoryKits.names.indexOf (options.kit); index >= 0)
+    {
+        processor.kits.loadFactoryKit (*processor.factoryKits.getPreset (index));
+        return juce::Result::ok();
+    }
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.kit);
+    if (! file.existsAsFile())
+        return juce::Result::fail ("no factory kit or kit file named " + options.kit
+                                   + " (factory kits: " + processor.factoryKits.names.joinIntoString (", ") + ")");
+
+    if (auto result = processor.kits.loadKitFileNamedAfterItself (file); result.failed())
+        return juce::Result::fail (result.getErrorMessage() + " (" + file.getFullPathName() + ")");
+
+    return juce::Result::ok();
+}
+
 int exportOneShots (const Options& options)
 {
     VelmorinAudioProcessor processor;
+    if (auto result = applyStartingPoint (processor, options); result.failed())
+    {
+        std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
+        return 1;
+    }
+
     OneShotSettings settings;
     settings.sampleRate = options.render.sampleRate;
     settings.blockSize = options.render.blockSize;
@@ -172,6 +223,12 @@ int run (const juce::StringArray& args)
     }
 
     VelmorinAudioProcessor processor;
+    if (auto result = applyStartingPoint (processor, options); result.failed())
+    {
+        std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
+        return 1;
+    }
+
     const auto audio = renderOffline (processor, sequence, options.render);
     const auto rate = options.render.sampleRate;
 

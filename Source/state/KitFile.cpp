@@ -1,0 +1,34 @@
+#include "KitFile.h"
+
+#include "ExternalXml.h"
+
+namespace KitFile
+{
+juce::Result loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState& parameters)
+{
+    const auto kit = ExternalXml::parseFile (file);
+    if (kit == nullptr)
+        return juce::Result::fail (invalidFileMessage);
+
+    replaceTree (*kit, parameters);
+    return juce::Result::ok();
+}
+
+void replaceTree (const juce::XmlElement& kit, juce::AudioProcessorValueTreeState& parameters)
+{
+    juce::XmlElement sanitised (kit);
+    ExternalXml::removeNonFiniteValues (sanitised);
+    parameters.replaceState (juce::ValueTree::fromXml (sanitised));
+}
+
+juce::Result savePresetFile (const juce::ValueTree& tree, const juce::File& file)
+{
+    const auto xml = tree.createXml();
+    if (xml == nullptr)
+        return juce::Result::fail (invalidDataMessage);
+
+    // The folder may have been removed while the plug-in runs.
+    (void) file.getParentDirectory().createDirectory();
+    return xml->writeTo (file) ? juce::Result::ok() : juce::Result::fail (writeFailedMessage);
+}
+}

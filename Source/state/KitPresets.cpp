@@ -1,0 +1,115 @@
+#include "KitPresets.h"
+
+#include "KitFile.h"
+#include "ParameterLayout.h"
+#include "PresetFolder.h"
+
+const juce::Identifier KitPresets::kitNameProperty { "Kit_Name" };
+
+KitPresets::KitPresets (juce::AudioProcessorValueTreeState& parametersToUse, juce::String& kitNameToUse,
+                        juce::StringArray& soundNamesToUse, const nvks::FactoryPresetsManager& factoryKitsToUse)
+    : parameters (parametersToUse), kitName (kitNameToUse), soundNames (soundNamesToUse), factoryKits (factoryKitsToUse)
+{
+}
+
+juce::String KitPresets::soundNameProperty (int part)
+{
+    return partPrefix (part) + "_Sound_Name";
+}
+
+void KitPresets::readSoundNamesFromTree()
+{
+    for (int part = 0; part < 12; ++part)
+    {
+        const auto property = parameters.state.getPropertyPointer (soundNameProperty (part));
+        if (property != nullptr)
+            soundNames.set (part, property->toString());
+    }
+}
+
+void KitPresets::setKitName (const juce::String& name)
+{
+    kitName = name;
+    parameters.state.setProperty (kitNameProperty, kitName, nullptr);
+}
+
+void KitPresets::loadFactoryKit (const juce::XmlElement& kit)
+{
+    KitFile::replaceTree (kit, parameters);
+    readSoundNamesFromTree();
+    kitName = parameters.state.getProperty (kitNameProperty).toString();
+}
+
+void KitPresets::loadUserKit (const juce::StringArray& list, int index)
+{
+    // A kit that fails to load still takes the list's name, over the unchanged tree.
+    const auto file = PresetFolder::root().getChildFile (list[index]).withFileExtension ("vlp");
+    (void) KitFile::loadPresetFile (file, parameters);
+    readSoundNamesFromTree();
+    setKitName (list[index]);
+}
+
+juce::Result KitPresets::loadKitFileNamedAfterItself (const juce::File& file)
+{
+    const auto result = KitFile::loadPresetFile (file, parameters);
+    readSoundNamesFromTree();
+    setKitName (file.getFileNameWithoutExtension());
+    return result;
+}
+
+void KitPresets::selectPreviousKit()
+{
+    const auto users = PresetFolder::listUserKits();
+    const auto factoryIndex = factoryKits.names.indexOf (kitName);
+
+    if (factoryIndex >= 0)
+        loadFactoryKit (*factoryKits.getPreset (factoryIndex > 0 ? factoryIndex - 1 : factoryKits.size() - 1));
+    else if (users.isEmpty())
+    {
+        if (factoryKits.size() > 0)
+            loadFactoryKit (*factoryKits.getPreset (0));
+    }
+    else
+    {
+        const auto userIndex = users.indexOf (kitName);
+        loadUserKit (users, userIndex > 0 ? userIndex - 1 : users.size() - 1);
+    }
+}
+
+void KitPresets::selectNextKit()
+{
+    const auto users = PresetFolder::listUserKits();
+    const auto factoryIndex = factoryKits.names.indexOf (kitName);
+
+    if (factoryIndex >= 0)
+        loadFactoryKit (*factoryKits.getPreset (factoryIndex < factoryKits.size() - 1 ? factoryIndex + 1 : 0));
+    else if (users.isEmpty())
+    {
+        if (factoryKits.size() > 0)
+            loadFactoryKit (*factoryKits.getPreset (0));
+    }
+    else
+    {
+        // A name in neither list counts as position 0, so it moves to position 1.
+        const auto userIndex = juce::jmax (0, users.indexOf (kitName));
+        loadUserKit (users, userIndex < users.size() - 1 ? userIndex + 1 : 0);
+    }
+}
+
+void KitPresets::kitMenuResult (int id)
+{
+    if (id >= 1 && id <= factoryKits.size())
+        loadFactoryKit (*factoryKits.getPreset (id - 1));
+    else if (id > factoryKits.size())
+        loadUserKit (PresetFolder::listUserKits(), id - factoryKits.size() - 1);
+}
+
+void KitPresets::loadDroppedFiles (const juce::StringArray& paths)
+{
+    if (paths.isEmpty() || ! juce::File::isAbsolutePath (paths[0]))
+        return;
+
+    const juce::File file (paths[0]);
+    if (file.existsAsFile() && file.hasFileExtension ("vlp"))
+        (void) loadKitFileNamedAfterItself (file);
+}
