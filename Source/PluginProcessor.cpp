@@ -2,6 +2,7 @@
 
 #include "engine/VelmorinSynthSound.h"
 #include "engine/VelmorinSynthVoice.h"
+#include "state/FactoryContent.h"
 #include "state/KitFile.h"
 #include "state/PluginState.h"
 #include "state/PresetFolder.h"
@@ -48,7 +49,9 @@ int voicesForPolyphony (float choice) noexcept
     }
 }
 
-PartEngineSettings toEngineSettings (const PartValuePointers& v) noexcept
+} // namespace
+
+PartEngineSettings makePartEngineSettings (const PartValuePointers& v) noexcept
 {
     const auto on = [&] (PartParam p) { return v[p] > 0.5f; };
     const auto range = [&] (PartParam p) { return RandomRange::fromParameter (v[p]); };
@@ -99,7 +102,6 @@ PartEngineSettings toEngineSettings (const PartValuePointers& v) noexcept
     s.pitchCurveRange = range (PartParam::pitchEnvReleaseCurveProb);
     return s;
 }
-} // namespace
 
 VelmorinAudioProcessor::VelmorinAudioProcessor()
     : juce::AudioProcessor (makeBuses()),
@@ -128,6 +130,8 @@ VelmorinAudioProcessor::VelmorinAudioProcessor()
     PresetFolder::createFolders();
     midiKitFiles = PresetFolder::listFileNames (PresetFolder::midiFolder(), "*.vlp");
 
+    // The start-up kit comes from the factory table unless the user saved a default.
+    registerFactoryContent (factorySounds, factoryKits);
     loadStartupState();
     pendingProgramTimer.startTimer (pendingProgramPollMs);
 }
@@ -332,7 +336,7 @@ void VelmorinAudioProcessor::readPartSettings()
     for (size_t part = 0; part < (size_t) numParts; ++part)
     {
         const auto& values = partValuePointers[part];
-        partSettings[part] = toEngineSettings (values);
+        partSettings[part] = makePartEngineSettings (values);
 
         levelSmoothers[part].setTargetValue (decibelsToGainOrZero (values[PartParam::level]));
         panSmoothers[part].setTargetValue (values[PartParam::pan] * 0.01f * 0.5f + 0.5f);

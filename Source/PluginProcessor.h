@@ -16,6 +16,9 @@
 #include <atomic>
 #include <optional>
 
+// One part's current parameter values in engine units, as every block hands them to the voices.
+PartEngineSettings makePartEngineSettings (const PartValuePointers& values) noexcept;
+
 class VelmorinAudioProcessor : public juce::AudioProcessor
 {
 public:

@@ -3,6 +3,7 @@
 
 #include "PluginProcessor.h"
 #include "engine/VelmorinSynthVoice.h"
+#include "state/FactoryContent.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,6 +117,18 @@ void BM_ProcessorConstruction (benchmark::State& state)
     }
 }
 BENCHMARK (BM_ProcessorConstruction)->Unit (benchmark::kMillisecond);
+
+// The share of construction spent parsing the embedded factory sounds and kits.
+void BM_FactoryContentRegistration (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        nvks::FactoryPresetsManager sounds ("Sound_Name"), kits ("Kit_Name");
+        registerFactoryContent (sounds, kits);
+        benchmark::DoNotOptimize (sounds.size() + kits.size());
+    }
+}
+BENCHMARK (BM_FactoryContentRegistration)->Unit (benchmark::kMillisecond);
 }
 
 int main (int argc, char** argv)

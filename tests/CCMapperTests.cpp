@@ -97,10 +97,11 @@ TEST_F (CCMapperTest, OneControllerDrivesSeveralParameters)
 
 TEST_F (CCMapperTest, AssigningBeforeAnyControllerMatchesNothing)
 {
+    const auto before = normalised ("E_Drive");
     map.assignLastCC ("E_Drive");
     EXPECT_EQ (map.getAssignedController ("E_Drive"), -1);
     send ({ { 0, 127 } });
-    EXPECT_EQ (normalised ("E_Drive"), 0.0f);
+    EXPECT_EQ (normalised ("E_Drive"), before);
 }
 
 TEST_F (CCMapperTest, RemovingAndClearing)

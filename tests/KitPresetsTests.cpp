@@ -127,6 +127,7 @@ TEST_F (KitPresetsTest, UserKitLoadsByMenuIdAndAFailedLoadKeepsTheTree)
 
 TEST_F (KitPresetsTest, DroppedFilesLoadOnlyKitFiles)
 {
+    const auto startupKit = kitName();
     const auto folder = juce::File::createTempFile ("drops");
     writeKitFile (folder.getChildFile ("Loud.VLP"), "Ignored_Inner_Name", 4321.0f);
     writeKitFile (folder.getChildFile ("Other.xml"), "Other", 99.0f);
@@ -135,7 +136,7 @@ TEST_F (KitPresetsTest, DroppedFilesLoadOnlyKitFiles)
     processor->kits.loadDroppedFiles ({ folder.getChildFile ("Other.xml").getFullPathName() });
     processor->kits.loadDroppedFiles ({ "relative.vlp" });
     processor->kits.loadDroppedFiles ({});
-    EXPECT_EQ (kitName(), "INIT");
+    EXPECT_EQ (kitName(), startupKit);
 
     processor->kits.loadDroppedFiles ({ folder.getChildFile ("Loud.VLP").getFullPathName(), folder.getFullPathName() });
     EXPECT_EQ (kitName(), "Loud");

@@ -89,7 +89,7 @@ TEST_F (ParameterLayoutTest, RangesAndDefaults)
         EXPECT_FLOAT_EQ (p->range.end, c.end) << c.id;
         EXPECT_FLOAT_EQ (p->range.interval, c.interval) << c.id;
         EXPECT_FLOAT_EQ (p->range.skew, c.skew) << c.id;
-        EXPECT_FLOAT_EQ (p->get(), c.defaultValue) << c.id;
+        EXPECT_FLOAT_EQ (p->convertFrom0to1 (static_cast<juce::AudioProcessorParameter*> (p)->getDefaultValue()), c.defaultValue) << c.id;
     }
 
     // Every random range defaults to 0 and reaches both ends.
@@ -100,7 +100,7 @@ TEST_F (ParameterLayoutTest, RangesAndDefaults)
             continue;
         auto* f = dynamic_cast<juce::AudioParameterFloat*> (p);
         ASSERT_NE (f, nullptr) << id;
-        EXPECT_FLOAT_EQ (f->get(), 0.0f) << id;
+        EXPECT_FLOAT_EQ (f->convertFrom0to1 (static_cast<juce::AudioProcessorParameter*> (f)->getDefaultValue()), 0.0f) << id;
         f->setValueNotifyingHost (0.0f);
         EXPECT_FLOAT_EQ (f->get(), -1.0f) << id;
         f->setValueNotifyingHost (1.0f);

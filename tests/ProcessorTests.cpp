@@ -12,6 +12,8 @@ constexpr int blockSize = 480;
 // A processor driven block by block as a host would.
 struct ProcessorRig
 {
+    ProcessorRig() { resetToDefaults (processor); }
+
     VelmorinAudioProcessor processor;
 
     void prepare()
@@ -99,9 +101,10 @@ TEST_F (ProcessorTest, IdentityAndPrograms)
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_EQ (processor.getNumVoices(), 8);
-    EXPECT_EQ (processor.kitName, "INIT");
+    // A new instance without a user default starts with the factory kit "Leftfield_Kit".
+    EXPECT_EQ (processor.kitName, "Leftfield_Kit");
     EXPECT_EQ (processor.soundNames.size(), 12);
-    EXPECT_EQ (processor.soundNames[11], "Init");
+    EXPECT_EQ (processor.soundNames[11], "SYNTH_TunnelBass");
 }
 
 TEST_F (ProcessorTest, SixteenNamedStereoOutputBuses)

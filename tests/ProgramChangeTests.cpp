@@ -77,13 +77,14 @@ TEST_F (ProgramChangeTest, TheAudioThreadOnlyHandsTheLoadOver)
     sendPrograms ({ 0 });
 
     // Nothing has been read or replaced yet: that happens on the message thread.
-    EXPECT_EQ (processor->kitName, "INIT");
+    const auto startupKit = processor->kitName;
+    EXPECT_EQ (startupKit, "Leftfield_Kit");
     EXPECT_TRUE (processor->pendingProgramLoad.load());
     EXPECT_EQ (processor->pendingProgram.load(), 0);
 
     // The processor's own timer performs the load when no one else does.
     const auto until = juce::Time::getMillisecondCounter() + 300;
-    while (juce::Time::getMillisecondCounter() < until && processor->kitName == "INIT")
+    while (juce::Time::getMillisecondCounter() < until && processor->kitName == startupKit)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (5);
     EXPECT_EQ (processor->kitName, "a");
@@ -94,7 +95,8 @@ TEST_F (ProgramChangeTest, KitsAddedLaterAreNotSelectable)
 {
     create ({ "a" });
     writeKitFile (PresetFolder::midiFolder().getChildFile ("b.vlp"), "b", 1.0f);
+    const auto startupKit = processor->kitName;
     sendPrograms ({ 1 });
     processor->loadPendingProgram();
-    EXPECT_EQ (processor->kitName, "INIT");
+    EXPECT_EQ (processor->kitName, startupKit);
 }

@@ -32,8 +32,6 @@ juce::String makeSound (const juce::String& name, float value, std::map<juce::St
     return sound.toString();
 }
 
-const char* const factoryNames[] = { "FX_1_4", "HAT_Metal", "KICK_Dust", "SYNTH_TunnelBass" };
-
 struct SoundPresetsTest : PresetFolderTest
 {
     std::unique_ptr<VelmorinAudioProcessor> processor;
@@ -43,9 +41,6 @@ struct SoundPresetsTest : PresetFolderTest
     {
         PresetFolderTest::SetUp();
         processor = std::make_unique<VelmorinAudioProcessor>();
-        float value = 0.1f;
-        for (auto* name : factoryNames)
-            processor->factorySounds.addPreset (makeSound (name, value += 0.2f));
         presets = std::make_unique<SoundPresets> (2, processor->parameters, processor->randomizer,
                                                   processor->factorySounds, processor->soundNames);
     }
@@ -74,8 +69,11 @@ TEST_F (SoundPresetsTest, FactorySoundsFormARing)
     presets->selectPreviousSound();
     EXPECT_EQ (name(), "SYNTH_TunnelBass");
     presets->selectPreviousSound();
-    EXPECT_EQ (name(), "KICK_Dust");
-    EXPECT_NEAR (value ("Cutoff"), 0.7f, 1e-3f);
+    EXPECT_EQ (name(), "SYNTH_StormTrooper");
+
+    processor->soundNames.set (2, "KICK_Cavern");
+    presets->selectNextSound();
+    EXPECT_EQ (name(), "KICK_Click");
 
     // "Init" with no user sounds goes to the first factory sound.
     processor->soundNames.set (2, "Init");
@@ -102,7 +100,7 @@ TEST_F (SoundPresetsTest, UserSoundsFormTheirOwnRing)
     writeUserSound ("d.vlms", makeSound ("Inner", 0.5f));
     presets->selectNextSound();
     EXPECT_EQ (name(), "b");
-    presets->soundMenuResult (4 + 4); // user sound 3: "d"
+    presets->soundMenuResult (183 + 3); // user sound 3: "d"
     EXPECT_EQ (name(), "Inner");
     presets->selectNextSound();
     EXPECT_EQ (name(), "b");
@@ -135,6 +133,7 @@ TEST_F (SoundPresetsTest, ApplyingASoundSetsTheSoundAndLeavesThePartsMixAlone)
     const auto sound = juce::parseXML (makeSound ("S", 0.25f, { { "Cutoff", "1.7" }, { "Resonance", "-3" }, { "FM_Depth", "" },
                                                                { "Drive", "nan" } }));
     const auto fmDepth = value ("FM_Depth"), drive = value ("Drive");
+    const auto otherName = processor->soundNames[3];
     presets->applySound (sound.get());
 
     EXPECT_EQ (name(), "S");
@@ -150,7 +149,7 @@ TEST_F (SoundPresetsTest, ApplyingASoundSetsTheSoundAndLeavesThePartsMixAlone)
     EXPECT_EQ (plainValue (*processor, "D_Trigger_Probability"), 70.0f);
     EXPECT_EQ (plainValue (*processor, "D_Velocity_Random_Amount"), 20.0f);
     EXPECT_EQ (plainValue (*processor, "D_Solo"), 1.0f);
-    EXPECT_EQ (processor->soundNames[3], "Init");
+    EXPECT_EQ (processor->soundNames[3], otherName);
 }
 
 TEST_F (SoundPresetsTest, TunedModeAndFeedbackModeFlags)
@@ -169,6 +168,7 @@ TEST_F (SoundPresetsTest, TunedModeAndFeedbackModeFlags)
 TEST_F (SoundPresetsTest, ForeignOrBrokenDocumentsChangeNothing)
 {
     const auto before = value ("Cutoff");
+    const auto nameBefore = name();
     const auto foreign = juce::parseXML ("<Velmorin Cutoff=\"0.1\" Sound_Name=\"X\"/>");
     presets->applySound (foreign.get());
     presets->applySound (nullptr);
@@ -182,7 +182,7 @@ TEST_F (SoundPresetsTest, ForeignOrBrokenDocumentsChangeNothing)
     presets->loadUserSound (7);
 
     EXPECT_EQ (value ("Cutoff"), before);
-    EXPECT_EQ (name(), "Init");
+    EXPECT_EQ (name(), nameBefore);
 }
 
 TEST_F (SoundPresetsTest, MenuIdsAndRandomChoiceCoverBothLists)
@@ -190,19 +190,24 @@ TEST_F (SoundPresetsTest, MenuIdsAndRandomChoiceCoverBothLists)
     writeUserSound ("u1.vlms", makeSound ("u1", 0.5f));
     presets->refreshUserSounds();
 
-    presets->soundMenuResult (3);
+    const auto kickDust = processor->factorySounds.names.indexOf ("KICK_Dust");
+    presets->soundMenuResult (kickDust + 1);
     EXPECT_EQ (name(), "KICK_Dust");
-    presets->soundMenuResult (5);
+    EXPECT_NEAR (value ("Cutoff"), 0.17f, 1e-4f);
+    EXPECT_NEAR (value ("Pitch_Env_Release_Prob"), 0.4325f, 1e-4f);
+    presets->soundMenuResult (183);
     EXPECT_EQ (name(), "u1");
     presets->soundMenuResult (0);
     EXPECT_EQ (name(), "u1");
 
+    // 182 factory sounds and one user sound share the draw.
     std::set<juce::String> chosen;
     presets->setSeed (3);
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 3000; ++i)
     {
         presets->selectRandomSound();
         chosen.insert (name());
     }
-    EXPECT_EQ (chosen.size(), 5u);
+    EXPECT_EQ (chosen.count ("u1"), 1u);
+    EXPECT_GT (chosen.size(), 150u);
 }

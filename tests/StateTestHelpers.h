@@ -46,9 +46,11 @@ struct PresetFolderTest : ::testing::Test
         ASSERT_TRUE (file.replaceWithText (makeKitXml (kitName, cCutoff)));
     }
 
-    // Registers twelve small factory kits, C cutoff 1000 + 100 * position.
+    // Replaces the factory kits with twelve small ones, C cutoff 1000 + 100 * position.
     static void addFactoryKits (VelmorinAudioProcessor& processor)
     {
+        processor.factoryKits.presets.clear();
+        processor.factoryKits.names.clear();
         for (int i = 0; i < 12; ++i)
             processor.factoryKits.addPreset (makeKitXml (factoryKitNames[i], 1000.0f + 100.0f * (float) i));
     }

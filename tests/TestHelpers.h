@@ -22,6 +22,14 @@ inline void setPartValue (VelmorinAudioProcessor& processor, PartParam param, in
     setPlainValue (processor, partParameterIdString (param, part), plainValue);
 }
 
+// A new instance starts with the start-up kit; tests of the engine and the
+// processor start from the parameters' defaults instead.
+inline void resetToDefaults (VelmorinAudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+}
+
 inline float plainValue (VelmorinAudioProcessor& processor, const juce::String& id)
 {
     return processor.parameters.getRawParameterValue (id)->load();

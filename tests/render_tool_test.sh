@@ -39,6 +39,10 @@ expect_failure "missing MIDI file" "$work/missing.mid"
 printf 'not a midi file' > "$work/garbage.mid"
 expect_failure "unreadable MIDI file" "$work/garbage.mid"
 expect_failure "unwritable output" --output /proc/velmorin.wav --tail 0.1
+expect_failure "one-shots without folder" --oneshots
+expect_failure "zero variations" --oneshots "$work/shots" --variations 0
+expect_failure "one-shots with a MIDI file" --oneshots "$work/shots" a.mid
+expect_failure "unwritable one-shot folder" --oneshots /proc/velmorin-shots
 expect_failure "unknown kit" --kit No_Such_Kit
 expect_failure "fractional seed" --seed 1.5
 printf '<Velmorin><PARAM' > "$work/broken.vlp"
@@ -103,6 +107,17 @@ if cmp -s "$work/seed_a.wav" "$work/seed_b.wav" && ! cmp -s "$work/seed_a.wav" "
   echo "ok: --seed renders reproducibly"
 else
   echo "FAIL: --seed: same seed differs or another seed is identical"; failures=$((failures + 1))
+fi
+
+# One file per part and variation, named by part and sound, each shorter than
+# the longest possible hit.
+if out=$("$render" --oneshots "$work/shots" --kit Leftfield_Kit --variations 2 2>&1) \
+   && [ "$(ls "$work"/shots/*.wav | wc -l)" -eq 24 ] \
+   && [ -s "$work/shots/01_C_KICK_Dust_2.wav" ] && [ -s "$work/shots/12_B_SYNTH_TunnelBass_1.wav" ] \
+   && ! grep -qv ': [0-2]\.[0-9][0-9] s$' <<<"$out"; then
+  echo "ok: one-shot export wrote 24 trimmed files"
+else
+  echo "FAIL: one-shot export: $out"; failures=$((failures + 1))
 fi
 
 [ "$failures" -eq 0 ]

@@ -3,6 +3,7 @@
 
 #include "DemoPattern.h"
 #include "OfflineRenderer.h"
+#include "OneShotExport.h"
 #include "state/PluginState.h"
 
 #include <cmath>
@@ -19,6 +20,9 @@ const char* const usage =
     "  --block N           block size in samples, 1 to 8192 (default: 512)\n"
     "  --tail SECONDS      time rendered after the last event, 0 to 60 (default: 2.6)\n"
     "  --multi             one stereo file per part, named after the output file\n"
+    "  --oneshots DIR      instead: one file per part and variation, each a single hit\n"
+    "                      trimmed to where it falls silent, named by part and sound\n"
+    "  --variations N      hits per part for --oneshots, 1 to 100 (default: 1)\n"
     "  --kit NAME|FILE     start from a factory kit (by name) or a kit file (.vlp)\n"
     "  --state FILE        start from a saved host state\n"
     "  --seed N            seed every random generator: the same seed, MIDI and kit\n"
@@ -29,6 +33,8 @@ struct Options
 {
     juce::File output { juce::File::getCurrentWorkingDirectory().getChildFile ("velmorin-demo.wav") };
     juce::File midiFile;
+    juce::File oneShotFolder;
+    int variations = 1;
     juce::String kit;
     juce::File state;
     std::optional<juce::int64> seed;
@@ -95,6 +101,19 @@ Options parseArguments (const juce::StringArray& args)
         }
         else if (arg == "--multi")
             options.render.multiOut = true;
+        else if (arg == "--oneshots")
+        {
+            if (i + 1 >= args.size())
+                throw UsageError { arg + " needs a folder" };
+            options.oneShotFolder = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+        }
+        else if (arg == "--variations")
+        {
+            const auto variations = numberArgument (args, i, 1.0, 100.0);
+            if (variations != std::floor (variations))
+                throw UsageError { "--variations must be a whole number" };
+            options.variations = (int) variations;
+        }
         else if (arg == "--kit" || arg == "--state")
         {
             if (i + 1 >= args.size())
@@ -111,6 +130,9 @@ Options parseArguments (const juce::StringArray& args)
         else
             throw UsageError { "only one MIDI file can be rendered at a time" };
     }
+
+    if (options.oneShotFolder != juce::File() && options.midiFile != juce::File())
+        throw UsageError { "--oneshots plays single hits and takes no MIDI file" };
 
     return options;
 }
@@ -162,9 +184,55 @@ juce::Result applyStartingPoint (VelmorinAudioProcessor& processor, const Option
     return juce::Result::ok();
 }
 
+// Seeds the processor if asked and installs its starting kit or state.
+bool setUp (VelmorinAudioProcessor& processor, const Options& options)
+{
+    if (options.seed)
+        processor.seedRandomGenerators (*options.seed);
+
+    if (auto result = applyStartingPoint (processor, options); result.failed())
+    {
+        std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
+        return false;
+    }
+    return true;
+}
+
+int exportOneShots (const Options& options)
+{
+    VelmorinAudioProcessor processor;
+    if (! setUp (processor, options))
+        return 1;
+
+    OneShotSettings settings;
+    settings.sampleRate = options.render.sampleRate;
+    settings.blockSize = options.render.blockSize;
+    settings.variations = options.variations;
+
+    juce::StringArray files;
+    if (auto result = exportOneShots (processor, options.oneShotFolder, settings, files); result.failed())
+    {
+        std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
+        return 1;
+    }
+
+    for (const auto& file : files)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (file)));
+        const auto seconds = reader != nullptr ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
+        std::cout << file << ": " << juce::String (seconds, 2) << " s\n";
+    }
+    return 0;
+}
+
 int run (const juce::StringArray& args)
 {
     const auto options = parseArguments (args);
+
+    if (options.oneShotFolder != juce::File())
+        return exportOneShots (options);
 
     juce::MidiMessageSequence sequence;
     if (options.midiFile == juce::File())
@@ -176,14 +244,8 @@ int run (const juce::StringArray& args)
     }
 
     VelmorinAudioProcessor processor;
-    if (options.seed)
-        processor.seedRandomGenerators (*options.seed);
-
-    if (auto result = applyStartingPoint (processor, options); result.failed())
-    {
-        std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
+    if (! setUp (processor, options))
         return 1;
-    }
 
     const auto audio = renderOffline (processor, sequence, options.render);
     const auto rate = options.render.sampleRate;
