@@ -383,16 +383,18 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     for (int i = 0; i < numSamples; ++i)
         outputGains[i] = outputGainSmoother.getNextValue();
 
+    touchedChannels = 0;
     for (int part = 0; part < numParts; ++part)
         renderPart (part, buffer, multiOut, numSamples);
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
-        auto* samples = buffer.getWritePointer (channel);
-
         // Silence through a filter at rest stays silence: nothing to do.
-        if (outputHighPass.isResting (channel) && OutputHighPass::isSilent (samples, numSamples))
+        const auto touched = channel >= 64 || (touchedChannels >> channel) & 1;
+        if (! touched && outputHighPass.isResting (channel))
             continue;
+
+        auto* samples = buffer.getWritePointer (channel);
 
         for (int i = 0; i < numSamples; ++i)
             samples[i] = juce::dsp::FastMathApproximations::tanh (samples[i]);
@@ -439,6 +441,8 @@ void VelmorinAudioProcessor::renderPart (int part, juce::AudioBuffer<float>& buf
     // Destination channel 0 takes the left gain, any further channel the right gain.
     auto* left = numChannels > 0 ? buffer.getWritePointer (firstChannel) : nullptr;
     auto* right = numChannels > 1 ? buffer.getWritePointer (firstChannel + 1) : nullptr;
+    for (int c = firstChannel; c < firstChannel + numChannels && c < 64; ++c)
+        touchedChannels |= (juce::uint64) 1 << c;
     double sumOfSquares = 0.0;
 
     for (int i = 0; i < numSamples; ++i)

@@ -127,6 +127,7 @@ private:
     OutputHighPass outputHighPass;
 
     bool anySolo = false;
+    juce::uint64 touchedChannels = 0; // output channels the parts were added to in this block
     std::array<bool, numParts> soloFlags {};
     std::array<bool, numParts> muteFlags {};
 

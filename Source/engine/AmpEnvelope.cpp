@@ -10,6 +10,8 @@ void AmpEnvelope::start (float attackMs, float releaseMs, double attackExp, doub
 {
     attackLength = (float) ((double) attackMs * sampleRate * 0.001);
     releaseLength = (float) ((double) releaseMs * sampleRate * 0.001);
+    attackStep = attackLength > 0.0f ? 1.0 / (double) attackLength : 0.0;
+    releaseStep = releaseLength > 0.0f ? 1.0 / (double) releaseLength : 0.0;
     attackExponent = attackExp;
     releaseExponent = releaseExp;
     attackActive = true;
@@ -33,7 +35,7 @@ float AmpEnvelope::nextValue() noexcept
         }
         else
         {
-            value = envelopeCurve ((double) position / (double) attackLength, attackExponent);
+            value = amplitudeCurve ((double) position * attackStep, attackExponent);
             ++position;
         }
     }
@@ -48,8 +50,8 @@ float AmpEnvelope::nextValue() noexcept
         }
         else
         {
-            const auto linear = std::clamp (1.0 - (double) position / (double) releaseLength, 0.0, 1.0);
-            value = envelopeCurve (linear, releaseExponent);
+            const auto linear = std::clamp (1.0 - (double) position * releaseStep, 0.0, 1.0);
+            value = amplitudeCurve (linear, releaseExponent);
             ++position;
         }
     }

@@ -19,6 +19,7 @@ struct AmpEnvelope
     int position = 0;
     float attackLength = 0.0f;  // samples
     float releaseLength = 0.0f; // samples
+    double attackStep = 0.0, releaseStep = 0.0; // 1 / length
     double attackExponent = 1.0;
     double releaseExponent = 1.0;
 };

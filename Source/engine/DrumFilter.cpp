@@ -1,5 +1,7 @@
 #include "DrumFilter.h"
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,20 +9,26 @@ void DrumFilter::updateCoefficients (float cutoffHz, float resonance, double sam
 {
     constexpr double pi = 3.14159265358979323846;
 
-    lastCutoff = cutoffHz;
-    lastResonance = resonance;
-    lastSampleRate = sampleRate;
+    if (sampleRate != lastSampleRate)
+    {
+        lastSampleRate = sampleRate;
+        halfPeriod = (double) (float) (1.0 / sampleRate) / 2.0;
+    }
 
-    const auto r = (double) std::clamp (resonance, 0.0f, 1.0f);
-    const auto q = r * r * 9.5 + 0.5;
+    if (resonance != lastResonance)
+    {
+        lastResonance = resonance;
+        const auto r = (double) std::clamp (resonance, 0.0f, 1.0f);
+        damping = 1.0 / (r * r * 9.5 + 0.5);
+        r2 = (float) damping;
+    }
+
+    lastCutoff = cutoffHz;
 
     // Prewarped integrator gain: (2 / T) tan (pi f T) (T / 2) = tan (pi f / fs).
-    const auto period = (double) (float) (1.0 / sampleRate);
-    const auto gD = (2.0 / period) * std::tan (2.0 * pi * (double) cutoffHz * period / 2.0) * (period / 2.0);
-    const auto r2D = 1.0 / q;
+    const auto gD = FastMath::tan (2.0 * pi * (double) cutoffHz * halfPeriod);
     g = (float) gD;
-    r2 = (float) r2D;
-    h = (float) (1.0 / (1.0 + r2D * gD + gD * gD));
+    h = (float) (1.0 / (1.0 + damping * gD + gD * gD));
 }
 
 float DrumFilter::process (float x, float cutoffHz, float resonance, int mode, double sampleRate) noexcept
@@ -29,7 +37,7 @@ float DrumFilter::process (float x, float cutoffHz, float resonance, int mode, d
         updateCoefficients (cutoffHz, resonance, sampleRate);
 
     const auto hp = (x - (r2 + g) * state1 - state2) * h;
-    const auto bp = std::tanh (1.05f * (g * hp + state1));
+    const auto bp = FastMath::tanh (1.05f * (g * hp + state1));
     state1 = g * hp + bp;
     const auto lp = g * bp + state2;
     state2 = g * bp + lp;

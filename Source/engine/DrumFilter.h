@@ -24,5 +24,6 @@ private:
     // steady cutoff between glides, so one tan per change is enough.
     float lastCutoff = -1.0f, lastResonance = -1.0f;
     double lastSampleRate = 0.0;
+    double halfPeriod = 0.0, damping = 2.0; // T / 2 with T rounded to float; 1 / Q
     float g = 0.0f, r2 = 0.0f, h = 0.0f;
 };

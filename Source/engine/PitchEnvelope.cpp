@@ -8,6 +8,7 @@
 void PitchEnvelope::start (float releaseMs, double curveExponent, bool shouldLoop, double sampleRate) noexcept
 {
     length = (float) ((double) releaseMs * sampleRate * 0.001);
+    step = length > 0.0f ? 1.0 / (double) length : 0.0;
     exponent = curveExponent;
     loop = shouldLoop;
     active = true;
@@ -30,7 +31,7 @@ float PitchEnvelope::nextValue (bool valueNeeded) noexcept
         else
         {
             if (valueNeeded)
-                value = envelopeCurve (std::clamp (1.0 - (double) position / (double) length, 0.0, 1.0), exponent);
+                value = pitchCurve (std::clamp (1.0 - (double) position * step, 0.0, 1.0), exponent);
             ++position;
         }
     }

@@ -15,5 +15,6 @@ struct PitchEnvelope
     bool loop = false;
     int position = 0;
     float length = 0.0f; // samples
+    double step = 0.0;   // 1 / length
     double exponent = 1.0;
 };

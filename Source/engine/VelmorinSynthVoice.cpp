@@ -1,5 +1,7 @@
 #include "VelmorinSynthVoice.h"
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -139,11 +141,11 @@ void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer
 
         const auto modulatorIncrement = radiansPerHz * ((double) modulatorFreq
                                                         + (double) (feedbackAmount * modulatorFreq) * feedbackSample);
-        const auto modulatorOut = std::sin (modulatorPhase);
+        const auto modulatorOut = FastMath::sin (modulatorPhase);
 
         const auto carrierIncrement = radiansPerHz * ((double) (carrierFreq + pitchValue * pitchSweep)
                                                       + (double) (fmDepth * maxSweepFrequency) * modulatorOut);
-        const auto carrierOut = std::sin (carrierPhase);
+        const auto carrierOut = FastMath::sin (carrierPhase);
 
         feedbackSample = s.feedbackMode != 0 ? modulatorOut : carrierOut;
 
@@ -157,7 +159,7 @@ void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer
         const auto filtered = filter.process ((float) carrierOut, modulatedCutoff,
                                               resonanceSmoother.getNextValue(), s.filterMode, sampleRate);
 
-        const auto y = std::tanh (filtered * amp * driveSmoother.getNextValue());
+        const auto y = FastMath::tanh (filtered * amp * driveSmoother.getNextValue());
 
         modulatorPhase += modulatorIncrement;
         if (modulatorPhase > twoPi)
