@@ -13,7 +13,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 
 SANITIZER_TARGETS = velmorin_tests velmorin_vst3_host_tests velmorin-render
 
-.PHONY: deps configure build demo install test test-asan test-tsan bench fuzz clean
+.PHONY: deps configure build demo install test test-asan test-tsan test-rtsan bench fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -49,6 +49,15 @@ test-tsan: deps
 	cmake --build build-tsan --target velmorin_tests -j$(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -R 'Concurrency|ProgramChange|CCMapper'
 
+# processBlock under RealtimeSanitizer: fails on any allocation, lock or blocking call.
+test-rtsan: deps
+	bash scripts/install-deps.sh realtime-sanitizer
+	CC=clang-22 CXX=clang++-22 cmake -S . -B build-rtsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIN_RTSAN=ON \
+	  -DCMAKE_CXX_FLAGS=-fno-optimize-sibling-calls
+	cmake --build build-rtsan --target velmorin_rtsan_tests -j$(JOBS)
+	PATH=/usr/lib/llvm-22/bin:$$PATH RTSAN_OPTIONS=suppressions=$(CURDIR)/tests/rtsan/rtsan.supp \
+	  xvfb-run -a build-rtsan/tests/rtsan/velmorin_rtsan_tests
+
 bench: configure
 	cmake --build $(BUILD_DIR) --target velmorin_bench -j$(JOBS)
 	$(BUILD_DIR)/bench/velmorin_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -66,4 +75,4 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf $(BUILD_DIR) $(FUZZ_DIR) build-asan build-tsan
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) build-asan build-tsan build-rtsan

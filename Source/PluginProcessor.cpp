@@ -114,7 +114,7 @@ VelmorinAudioProcessor::VelmorinAudioProcessor()
     polyphonyValue = parameters.getRawParameterValue (ParameterIds::polyphony);
 
     for (int i = 0; i < voicesForPolyphony (polyphonyValue->load()); ++i)
-        synth.addVoice (new VelmorinSynthVoice());
+        synth.addVoice (makeVoice());
     synth.addSound (new VelmorinSynthSound());
 
     partBuffer.setSize (numParts, initialBufferSize);
@@ -311,6 +311,15 @@ void VelmorinAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
         smoother.reset (rampSteps);
 }
 
+VelmorinSynthVoice* VelmorinAudioProcessor::makeVoice()
+{
+    // The voice reads the per-part settings in place; readPartSettings rewrites
+    // them at the start of every block, before the synthesiser renders.
+    auto* voice = new VelmorinSynthVoice();
+    voice->setEngineSettings (partSettings);
+    return voice;
+}
+
 void VelmorinAudioProcessor::updateVoiceCount()
 {
     const auto wanted = voicesForPolyphony (polyphonyValue->load (std::memory_order_relaxed));
@@ -323,7 +332,7 @@ void VelmorinAudioProcessor::updateVoiceCount()
     synth.clearVoices();
 
     for (int i = 0; i < wanted; ++i)
-        synth.addVoice (new VelmorinSynthVoice());
+        synth.addVoice (makeVoice());
 
     seedVoices();
     suspendProcessing (false);
@@ -361,8 +370,6 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     readPartSettings();
 
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-        static_cast<VelmorinSynthVoice*> (synth.getVoice (i))->setEngineSettings (partSettings);
 
     outputGainSmoother.setTargetValue (decibelsToGainOrZero (outputAmplitudeValue->load (std::memory_order_relaxed)));
 

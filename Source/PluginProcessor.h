@@ -3,6 +3,7 @@
 #include "OutputHighPass.h"
 #include "ParameterLayout.h"
 #include "engine/PartEngineSettings.h"
+#include "engine/VelmorinSynthVoice.h"
 #include "engine/VelmorinSynthesiser.h"
 #include "state/CCMapper.h"
 #include "state/FactoryPresetsManager.h"
@@ -106,6 +107,7 @@ private:
     static BusesProperties makeBuses();
     void loadStartupState();
     void handleProgramChange (const juce::MidiBuffer& midi) noexcept;
+    VelmorinSynthVoice* makeVoice();
     void updateVoiceCount();
     void seedVoices();
     void readPartSettings();

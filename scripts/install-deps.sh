@@ -15,6 +15,13 @@ packages=(
   clang libclang-rt-14-dev
 )
 
+# Extra packages for one purpose, named as the first argument.
+case "${1:-}" in
+  realtime-sanitizer) packages+=(clang-22 libclang-rt-22-dev llvm-22) ;;
+  "") ;;
+  *) echo "install-deps.sh: unknown extra '$1'" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
