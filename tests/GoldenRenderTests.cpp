@@ -142,6 +142,8 @@ std::vector<GoldenCase> goldenCases()
 
 TEST (GoldenRender, VoiceMatchesTheEquationsInExactArithmetic)
 {
+    double largest = 0.0;
+
     for (const auto rate : { 44100.0, 48000.0, 96000.0 })
     {
         for (const auto& c : goldenCases())
@@ -158,7 +160,11 @@ TEST (GoldenRender, VoiceMatchesTheEquationsInExactArithmetic)
                 worst = std::max (worst, (double) std::abs (voice[i] - reference[i]));
 
             EXPECT_LT (worst, 1e-5) << c.name << " at " << rate << " Hz";
+            largest = std::max (largest, worst);
             EXPECT_GT (peakOf (reference), 0.01f) << c.name;
         }
     }
+
+    RecordProperty ("largest_difference", juce::String (largest).toStdString());
+    std::printf ("largest difference from the reference: %.3g\n", largest);
 }
