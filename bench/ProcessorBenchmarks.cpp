@@ -118,6 +118,21 @@ void BM_ProcessorConstruction (benchmark::State& state)
 }
 BENCHMARK (BM_ProcessorConstruction)->Unit (benchmark::kMillisecond);
 
+// What a host does when it saves a project and opens it again in another instance.
+void BM_StateSaveAndRestore (benchmark::State& state)
+{
+    VelmorinAudioProcessor saver, restorer;
+    juce::MemoryBlock blob;
+
+    for (auto _ : state)
+    {
+        saver.getStateInformation (blob);
+        restorer.setStateInformation (blob.getData(), (int) blob.getSize());
+    }
+    state.counters["bytes"] = (double) blob.getSize();
+}
+BENCHMARK (BM_StateSaveAndRestore)->Unit (benchmark::kMicrosecond);
+
 // The share of construction spent parsing the embedded factory sounds and kits.
 void BM_FactoryContentRegistration (benchmark::State& state)
 {
