@@ -369,8 +369,6 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto multiOut = multiOutState.load (std::memory_order_relaxed) && totalOutputChannels != 2;
 
     readPartSettings();
-
-
     outputGainSmoother.setTargetValue (decibelsToGainOrZero (outputAmplitudeValue->load (std::memory_order_relaxed)));
 
     // A host that breaks its promise about the block size gets a reallocation
