@@ -34,7 +34,9 @@ inline double sin (double phase) noexcept
 {
     // Two-part 2 pi keeps the reduction exact for the phases that occur.
     constexpr double twoPiHigh = 6.28318530717958623200, twoPiLow = 2.44929359829470635445e-16;
-    const auto turns = std::nearbyint (phase * (1.0 / (2.0 * pi)));
+    // Nearest whole number of turns, by conversion rather than a library call.
+    const auto scaled = phase * (1.0 / (2.0 * pi));
+    const auto turns = (double) (long long) (scaled + (scaled >= 0.0 ? 0.5 : -0.5));
     auto r = (phase - turns * twoPiHigh) - turns * twoPiLow; // -pi .. pi
 
     if (r > halfPi)
