@@ -8,8 +8,10 @@ DEMO_WAV ?= $(CURDIR)/velmorin-demo.wav
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-# Objects are shared between clones and build folders.
+# Objects are shared between clones and build folders (also those with debug
+# information, whose recorded build folder then may name another clone).
 export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 SANITIZER_TARGETS = velmorin_tests velmorin_vst3_host_tests velmorin-render
 
