@@ -138,20 +138,12 @@ VelmorinAudioProcessor::VelmorinAudioProcessor()
 
 void VelmorinAudioProcessor::loadStartupState()
 {
-    const auto userDefault = PresetFolder::userDefaultFile();
-
-    if (userDefault.existsAsFile())
-    {
-        (void) KitFile::loadPresetFile (userDefault, parameters);
-        kitName = "User_Default";
-        parameters.state.setProperty (KitPresets::kitNameProperty, kitName, nullptr);
-    }
+    // Either load also reads the kit's sound names; the user default is named
+    // after its file, "User_Default", even when it cannot be read.
+    if (const auto userDefault = PresetFolder::userDefaultFile(); userDefault.existsAsFile())
+        (void) kits.loadKitFileNamedAfterItself (userDefault);
     else if (auto* kit = factoryKits.getPreset (startupFactoryKit))
-    {
         kits.loadFactoryKit (*kit);
-    }
-
-    kits.readSoundNamesFromTree();
 }
 
 void VelmorinAudioProcessor::saveCurrentStateAsDefault()
