@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -18,7 +20,18 @@ void setPlain (VelmorinAudioProcessor& processor, const juce::String& id, float 
     p->setValueNotifyingHost (p->convertTo0to1 (value));
 }
 
-// A busy sound on every part: FM, feedback, resonance and pitch sweep, long release.
+// Every part held for two seconds, so that all sixteen voices keep sounding.
+void holdEveryPart (VelmorinAudioProcessor& processor)
+{
+    for (int part = 0; part < 12; ++part)
+    {
+        setPlain (processor, partParameterIdString (PartParam::ampEnvAttack, part), 1.0f);
+        setPlain (processor, partParameterIdString (PartParam::ampEnvRelease, part), 2000.0f);
+    }
+}
+
+// On top of that, every costly feature on every part: FM, feedback, resonance,
+// pitch sweep, and a cutoff that moves every sample.
 void makeEveryPartBusy (VelmorinAudioProcessor& processor)
 {
     for (int part = 0; part < 12; ++part)
@@ -27,8 +40,6 @@ void makeEveryPartBusy (VelmorinAudioProcessor& processor)
         setPlain (processor, partParameterIdString (PartParam::oscillatorFeedback, part), 30.0f);
         setPlain (processor, partParameterIdString (PartParam::resonance, part), 60.0f);
         setPlain (processor, partParameterIdString (PartParam::pitchEnvDepth, part), 50.0f);
-        setPlain (processor, partParameterIdString (PartParam::ampEnvAttack, part), 1.0f);
-        setPlain (processor, partParameterIdString (PartParam::ampEnvRelease, part), 2000.0f);
         setPlain (processor, partParameterIdString (PartParam::filterModDepth, part), 40.0f);
     }
 }
@@ -69,11 +80,14 @@ void BM_OneVoice (benchmark::State& state)
 }
 BENCHMARK (BM_OneVoice);
 
+// The start-up kit's own sounds, held; with the argument 1, every part busy.
 void BM_ProcessorSixteenVoices (benchmark::State& state)
 {
     VelmorinAudioProcessor processor;
     setPlain (processor, "polyphony", 2.0f);
-    makeEveryPartBusy (processor);
+    holdEveryPart (processor);
+    if (state.range (0) != 0)
+        makeEveryPartBusy (processor);
     processor.prepareToPlay (rate, blockSize);
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
 
@@ -90,7 +104,7 @@ void BM_ProcessorSixteenVoices (benchmark::State& state)
     }
     reportRealTimeFactor (state, blockSize);
 }
-BENCHMARK (BM_ProcessorSixteenVoices);
+BENCHMARK (BM_ProcessorSixteenVoices)->ArgName ("busy")->Arg (0)->Arg (1);
 
 void BM_ProcessorIdle (benchmark::State& state)
 {
@@ -146,11 +160,21 @@ void BM_FactoryContentRegistration (benchmark::State& state)
 BENCHMARK (BM_FactoryContentRegistration)->Unit (benchmark::kMillisecond);
 }
 
+// An empty configuration folder: a user default kit saved on this machine must
+// not change what the processor plays at start-up.
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const auto config = juce::File::createTempFile ("velmorin-bench-config");
+    config.createDirectory();
+    setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+
+    {
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        benchmark::Initialize (&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+
+    config.deleteRecursively();
     return 0;
 }

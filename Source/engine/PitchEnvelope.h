@@ -1,5 +1,10 @@
 #pragma once
 
+#include "EnvelopeCurve.h"
+
+#include <algorithm>
+#include <cmath>
+
 // Single-segment decay from 1 to 0 that sweeps the carrier and can drive the
 // filter. When looping it restarts after one sample of 0 at the end of each cycle.
 struct PitchEnvelope
@@ -18,3 +23,37 @@ struct PitchEnvelope
     double step = 0.0;   // 1 / length
     double exponent = 1.0;
 };
+
+inline void PitchEnvelope::start (float releaseMs, double curveExponent, bool shouldLoop, double sampleRate) noexcept
+{
+    length = (float) ((double) releaseMs * sampleRate * 0.001);
+    step = length > 0.0f ? 1.0 / (double) length : 0.0;
+    exponent = curveExponent;
+    loop = shouldLoop;
+    active = true;
+    finished = false;
+    position = 0;
+}
+
+inline float PitchEnvelope::nextValue (bool valueNeeded) noexcept
+{
+    double value = 0.0;
+
+    if (active)
+    {
+        if ((float) position > length || length == 0.0f)
+        {
+            active = loop;
+            finished = ! loop;
+            position = 0;
+        }
+        else
+        {
+            if (valueNeeded)
+                value = pitchCurve (std::clamp (1.0 - (double) position * step, 0.0, 1.0), exponent);
+            ++position;
+        }
+    }
+
+    return finished ? 0.0f : (float) std::clamp (value, 0.0, 1.0);
+}

@@ -121,10 +121,12 @@ void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer
 
     const auto feedbackAmount = s.feedback + o.feedback;
     const auto fmDepth = s.fmDepth + o.fmDepth;
-    const auto pitchSweep = (s.pitchDepth + o.pitchDepth) * (maxSweepFrequency - carrierFreq);
+    // The sweep sets the carrier's frequency, whose phase sums every rounding
+    // error of it, so it is worked out in double precision.
+    const auto pitchSweep = (double) (s.pitchDepth + o.pitchDepth) * ((double) maxSweepFrequency - (double) carrierFreq);
     const auto filterModDepth = s.filterModDepth + o.filterModDepth;
     const auto ampGain = (s.velocityTracking ? velocity : 1.0f) * velocityScale[part];
-    const auto pitchValueNeeded = pitchSweep != 0.0f || filterModDepth > 0.0f;
+    const auto pitchValueNeeded = pitchSweep != 0.0 || filterModDepth > 0.0f;
     const auto radiansPerHz = twoPi / sampleRate;
 
     auto* out = outputBuffer.getWritePointer (part);
@@ -143,7 +145,7 @@ void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer
                                                         + (double) (feedbackAmount * modulatorFreq) * feedbackSample);
         const auto modulatorOut = FastMath::sin (modulatorPhase);
 
-        const auto carrierIncrement = radiansPerHz * ((double) (carrierFreq + pitchValue * pitchSweep)
+        const auto carrierIncrement = radiansPerHz * ((double) carrierFreq + (double) pitchValue * pitchSweep
                                                       + (double) (fmDepth * maxSweepFrequency) * modulatorOut);
         const auto carrierOut = FastMath::sin (carrierPhase);
 
