@@ -330,6 +330,16 @@ void VelmorinAudioProcessor::updateVoiceCount()
     suspendProcessing (false);
 }
 
+float VelmorinAudioProcessor::DecibelsToGain::operator() (float dB) noexcept
+{
+    if (dB != decibels)
+    {
+        decibels = dB;
+        gain = decibelsToGainOrZero (dB);
+    }
+    return gain;
+}
+
 void VelmorinAudioProcessor::readPartSettings()
 {
     anySolo = false;
@@ -339,7 +349,7 @@ void VelmorinAudioProcessor::readPartSettings()
         const auto& values = partValuePointers[part];
         partSettings[part] = makePartEngineSettings (values);
 
-        levelSmoothers[part].setTargetValue (decibelsToGainOrZero (values[PartParam::level]));
+        levelSmoothers[part].setTargetValue (levelGains[part] (values[PartParam::level]));
         panSmoothers[part].setTargetValue (values[PartParam::pan] * 0.01f * 0.5f + 0.5f);
 
         soloFlags[part] = values[PartParam::solo] > 0.5f;
@@ -361,7 +371,7 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto multiOut = multiOutState.load (std::memory_order_relaxed) && totalOutputChannels != 2;
 
     readPartSettings();
-    outputGainSmoother.setTargetValue (decibelsToGainOrZero (outputAmplitudeValue->load (std::memory_order_relaxed)));
+    outputGainSmoother.setTargetValue (outputGain (outputAmplitudeValue->load (std::memory_order_relaxed)));
 
     // A host that breaks its promise about the block size gets a reallocation
     // rather than a write past the end of the buffers.

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <optional>
 
 // One part's current parameter values in engine units, as every block hands them to the voices.
@@ -123,9 +124,20 @@ private:
 
     juce::AudioBuffer<float> partBuffer;
     juce::AudioBuffer<float> outputGainBuffer;
+    // A level in dB and its gain, which is worked out again only when the level
+    // moves: the pow is the largest single cost of an idle block.
+    struct DecibelsToGain
+    {
+        float operator() (float dB) noexcept;
+        float decibels = std::numeric_limits<float>::quiet_NaN();
+        float gain = 0.0f;
+    };
+
     std::array<juce::SmoothedValue<float>, numParts> levelSmoothers;
+    std::array<DecibelsToGain, numParts> levelGains;
     std::array<juce::SmoothedValue<float>, numParts> panSmoothers;
     juce::SmoothedValue<float> outputGainSmoother { 0.0f };
+    DecibelsToGain outputGain;
     OutputHighPass outputHighPass;
 
     bool anySolo = false;
