@@ -39,12 +39,14 @@ float decibelsToGainOrZero (float dB) noexcept
     return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
 }
 
+constexpr int maxVoices = 16;
+
 int voicesForPolyphony (float choice) noexcept
 {
     switch (juce::roundToInt (choice))
     {
         case 0:  return 1;
-        case 2:  return 16;
+        case 2:  return maxVoices;
         default: return 8;
     }
 }
@@ -113,8 +115,12 @@ VelmorinAudioProcessor::VelmorinAudioProcessor()
     outputAmplitudeValue = parameters.getRawParameterValue (ParameterIds::outputAmplitude);
     polyphonyValue = parameters.getRawParameterValue (ParameterIds::polyphony);
 
-    for (int i = 0; i < voicesForPolyphony (polyphonyValue->load()); ++i)
+    // Every voice the polyphony choice can ask for exists from the start; a
+    // change of choice switches voices on and off on the audio thread, which
+    // must not create or delete them.
+    for (int i = 0; i < maxVoices; ++i)
         synth.addVoice (makeVoice());
+    updateVoiceCount();
     synth.addSound (new VelmorinSynthSound());
 
     partBuffer.setSize (numParts, initialBufferSize);
@@ -316,18 +322,19 @@ void VelmorinAudioProcessor::updateVoiceCount()
 {
     const auto wanted = voicesForPolyphony (polyphonyValue->load (std::memory_order_relaxed));
 
-    if (synth.getNumVoices() == wanted)
+    if (availableVoices == wanted)
         return;
 
-    // Sounding notes are cut; the new voices start idle at the current rate.
-    suspendProcessing (true);
-    synth.clearVoices();
+    // Sounding notes are cut; every voice starts again idle, as a new one would.
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+    {
+        auto* voice = static_cast<VelmorinSynthVoice*> (synth.getVoice (i));
+        voice->cut();
+        voice->setAvailable (i < wanted);
+    }
 
-    for (int i = 0; i < wanted; ++i)
-        synth.addVoice (makeVoice());
-
+    availableVoices = wanted;
     seedVoices();
-    suspendProcessing (false);
 }
 
 float VelmorinAudioProcessor::DecibelsToGain::operator() (float dB) noexcept

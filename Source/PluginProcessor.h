@@ -72,7 +72,8 @@ public:
     // randomiser's; for reproducible offline renders and tests only.
     void seedRandomGenerators (juce::int64 seed);
 
-    int getNumVoices() const { return synth.getNumVoices(); }
+    // The voices the polyphony choice gives, as of the last block.
+    int getNumVoices() const { return availableVoices; }
 
     static constexpr int numOutputBuses = 16;
     static constexpr double smoothingSeconds = 0.06;
@@ -119,6 +120,7 @@ private:
     std::atomic<float>* polyphonyValue = nullptr;
 
     VelmorinSynthesiser synth;
+    int availableVoices = 0;
     std::optional<juce::int64> voiceSeed;
     PartEngineSettings partSettings[numParts];
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace testing_helpers;
 
 namespace
@@ -308,9 +310,21 @@ TEST_F (ProcessorTest, PolyphonyChoiceSetsTheVoiceCountAndCutsSoundingNotes)
     for (auto& meter : processor.partLevels)
         EXPECT_EQ (meter.load(), 0.0f);
 
+    const auto soundingParts = [&]
+    {
+        return std::count_if (processor.partLevels.begin(), processor.partLevels.end(),
+                              [] (auto& meter) { return meter.load() > 0.0f; });
+    };
+
+    play ({ 60, 62, 64 }, 1); // one voice: the last note steals it
+    EXPECT_EQ (soundingParts(), 1);
+    EXPECT_GT (processor.partLevels[4].load(), 0.0f);
+
     setPlainValue (processor, "polyphony", 2.0f);
     process (blockSize);
     EXPECT_EQ (processor.getNumVoices(), 16);
+    play ({ 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71 }, 1);
+    EXPECT_EQ (soundingParts(), 12);
 
     setPlainValue (processor, "polyphony", 1.0f);
     process (blockSize);

@@ -45,7 +45,7 @@ std::vector<std::pair<int, juce::MidiBuffer>> makeBlocks (int count)
 }
 }
 
-TEST (RealtimeSafety, ProcessBlockDoesNotAllocateInSteadyState)
+TEST (RealtimeSafety, ProcessBlockDoesNotAllocate)
 {
     // Kits for program changes, which the audio thread only hands over.
     PresetFolder::createFolders();
@@ -86,9 +86,11 @@ TEST (RealtimeSafety, ProcessBlockDoesNotAllocateInSteadyState)
     {
         auto& [size, midi] = blocks[b];
 
-        // Parameters move between blocks, as a host or the editor would move them.
-        auto* param = params[random.nextInt (params.size() - 1)]; // all but polyphony
-        param->setValueNotifyingHost (random.nextFloat());
+        // Parameters move between blocks, as a host or the editor would move
+        // them; now and then the polyphony choice too.
+        params[random.nextInt (params.size())]->setValueNotifyingHost (random.nextFloat());
+        if (b % 200 == 0)
+            setPlainValue (processor, "polyphony", (float) (b / 200 % 3));
 
         juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), size);
         {

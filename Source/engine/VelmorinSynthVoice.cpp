@@ -38,6 +38,14 @@ void VelmorinSynthVoice::resetState() noexcept
     filter.reset();
 }
 
+void VelmorinSynthVoice::cut() noexcept
+{
+    ampEnvelope = {};
+    pitchEnvelope = {};
+    resetState();
+    clearCurrentNote();
+}
+
 void VelmorinSynthVoice::setCurrentPlaybackSampleRate (double newRate)
 {
     juce::SynthesiserVoice::setCurrentPlaybackSampleRate (newRate);

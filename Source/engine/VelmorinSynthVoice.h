@@ -18,7 +18,7 @@ class VelmorinSynthVoice : public juce::SynthesiserVoice
 public:
     VelmorinSynthVoice();
 
-    bool canPlaySound (juce::SynthesiserSound*) override { return true; }
+    bool canPlaySound (juce::SynthesiserSound*) override { return available; }
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
     void stopNote (float velocity, bool allowTailOff) override;
     void pitchWheelMoved (int) override {}
@@ -37,6 +37,13 @@ public:
     // Zeroes the feedback memory and the filter state.
     void resetState() noexcept;
 
+    // Silences and frees the voice at once, leaving it as a new voice would be.
+    void cut() noexcept;
+
+    // An unavailable voice never starts a note. The polyphony choice switches
+    // voices off this way, because the audio thread must not delete them.
+    void setAvailable (bool shouldBeAvailable) noexcept { available = shouldBeAvailable; }
+
     // Reproducible offline renders seed every voice; the plug-in seeds randomly.
     void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 
@@ -47,6 +54,7 @@ private:
     double sampleRate = 44100.0;
     double envelopeSampleRate = 44100.0;
     int currentPart = 0;
+    bool available = true;
 
     static const PartEngineSettings defaultSettings[numParts];
     const PartEngineSettings* engineSettings = defaultSettings;

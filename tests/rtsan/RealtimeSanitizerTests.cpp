@@ -33,6 +33,7 @@ void runSteadyState (VelmorinAudioProcessor& processor)
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 256);
     juce::Random random (8);
     const auto& params = processor.getParameters();
+    auto* polyphony = processor.parameters.getParameter ("polyphony");
 
     for (int block = 0; block < 4000; ++block)
     {
@@ -49,7 +50,9 @@ void runSteadyState (VelmorinAudioProcessor& processor)
         if (block % 100 == 0)
             midi.addEvent (juce::MidiMessage::programChange (1, random.nextInt (3)), 0);
 
-        params[random.nextInt (params.size() - 1)]->setValueNotifyingHost (random.nextFloat()); // all but polyphony
+        params[random.nextInt (params.size())]->setValueNotifyingHost (random.nextFloat());
+        if (block % 300 == 0) // MONO, NORMAL and HIGH in turn
+            polyphony->setValueNotifyingHost ((float) (block / 300 % 3) / 2.0f);
 
         juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), size);
         processInRealtime (processor, view, midi);
