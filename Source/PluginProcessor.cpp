@@ -322,7 +322,7 @@ void VelmorinAudioProcessor::updateVoiceCount()
 {
     const auto wanted = voicesForPolyphony (polyphonyValue->load (std::memory_order_relaxed));
 
-    if (availableVoices == wanted)
+    if (availableVoices.load (std::memory_order_relaxed) == wanted)
         return;
 
     // Sounding notes are cut; every voice starts again idle, as a new one would.
@@ -333,7 +333,7 @@ void VelmorinAudioProcessor::updateVoiceCount()
         voice->setAvailable (i < wanted);
     }
 
-    availableVoices = wanted;
+    availableVoices.store (wanted, std::memory_order_relaxed);
     seedVoices();
 }
 

@@ -73,7 +73,7 @@ public:
     void seedRandomGenerators (juce::int64 seed);
 
     // The voices the polyphony choice gives, as of the last block.
-    int getNumVoices() const { return availableVoices; }
+    int getNumVoices() const { return availableVoices.load (std::memory_order_relaxed); }
 
     static constexpr int numOutputBuses = 16;
     static constexpr double smoothingSeconds = 0.06;
@@ -120,7 +120,7 @@ private:
     std::atomic<float>* polyphonyValue = nullptr;
 
     VelmorinSynthesiser synth;
-    int availableVoices = 0;
+    std::atomic<int> availableVoices { 0 }; // written by the audio thread only
     std::optional<juce::int64> voiceSeed;
     PartEngineSettings partSettings[numParts];
 

@@ -39,13 +39,13 @@ juce::SynthesiserVoice* VelmorinSynthesiser::findVoiceToSteal (juce::Synthesiser
 
     const auto unprotected = [&] (juce::SynthesiserVoice* v) { return v != low && v != top; };
 
-    if (auto* v = oldestWhere ([&] (auto* v) { return v->getCurrentlyPlayingNote() == midiNoteNumber; }))
+    if (auto* v = oldestWhere ([&] (auto* candidate) { return candidate->getCurrentlyPlayingNote() == midiNoteNumber; }))
         return v;
 
-    if (auto* v = oldestWhere ([&] (auto* v) { return unprotected (v) && v->isPlayingButReleased(); }))
+    if (auto* v = oldestWhere ([&] (auto* candidate) { return unprotected (candidate) && candidate->isPlayingButReleased(); }))
         return v;
 
-    if (auto* v = oldestWhere ([&] (auto* v) { return unprotected (v) && ! v->isKeyDown(); }))
+    if (auto* v = oldestWhere ([&] (auto* candidate) { return unprotected (candidate) && ! candidate->isKeyDown(); }))
         return v;
 
     if (auto* v = oldestWhere (unprotected))
