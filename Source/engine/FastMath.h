@@ -34,7 +34,9 @@ inline double cosNear0 (double x) noexcept
     return (p01 + x4 * p23) + x8 * ((p45 + x4 * p67) + x8 * (1.0 / 20922789888000.0));
 }
 
-// sin of an oscillator phase (mostly 0 to 2 pi, any finite value allowed).
+// sin of an oscillator phase: mostly 0 to 2 pi. Any phase of fewer than 2^51
+// turns works, with an error that grows only as fast as the phase's own
+// rounding does.
 // Free of branches: the fold into [-pi/2, pi/2] follows the phase of an FM
 // signal, which no branch predictor can guess.
 inline double sin (double phase) noexcept
