@@ -39,14 +39,12 @@ float decibelsToGainOrZero (float dB) noexcept
     return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
 }
 
-constexpr int maxVoices = 16;
-
 int voicesForPolyphony (float choice) noexcept
 {
     switch (juce::roundToInt (choice))
     {
         case 0:  return 1;
-        case 2:  return maxVoices;
+        case 2:  return VelmorinAudioProcessor::maxVoices;
         default: return 8;
     }
 }
@@ -118,8 +116,8 @@ VelmorinAudioProcessor::VelmorinAudioProcessor()
     // Every voice the polyphony choice can ask for exists from the start; a
     // change of choice switches voices on and off on the audio thread, which
     // must not create or delete them.
-    for (int i = 0; i < maxVoices; ++i)
-        synth.addVoice (makeVoice());
+    for (auto& voice : voices)
+        synth.addVoice (voice = makeVoice());
     updateVoiceCount();
     synth.addSound (new VelmorinSynthSound());
 
@@ -277,17 +275,16 @@ void VelmorinAudioProcessor::seedVoices()
     if (! voiceSeed)
         return;
 
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-        static_cast<VelmorinSynthVoice*> (synth.getVoice (i))->setRandomSeed (*voiceSeed + i);
+    for (size_t i = 0; i < voices.size(); ++i)
+        voices[i]->setRandomSeed (*voiceSeed + (juce::int64) i);
 }
 
 void VelmorinAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     synth.setCurrentPlaybackSampleRate (sampleRate);
 
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-        if (auto* voice = dynamic_cast<VelmorinSynthVoice*> (synth.getVoice (i)))
-            voice->resetState();
+    for (auto* voice : voices)
+        voice->resetState();
 
     const auto capacity = juce::jmax (0, maximumExpectedSamplesPerBlock) + 32;
 
@@ -326,11 +323,10 @@ void VelmorinAudioProcessor::updateVoiceCount()
         return;
 
     // Sounding notes are cut; every voice starts again idle, as a new one would.
-    for (int i = 0; i < synth.getNumVoices(); ++i)
+    for (size_t i = 0; i < voices.size(); ++i)
     {
-        auto* voice = static_cast<VelmorinSynthVoice*> (synth.getVoice (i));
-        voice->cut();
-        voice->setAvailable (i < wanted);
+        voices[i]->cut();
+        voices[i]->setAvailable ((int) i < wanted);
     }
 
     availableVoices.store (wanted, std::memory_order_relaxed);

@@ -76,6 +76,7 @@ public:
     int getNumVoices() const { return availableVoices.load (std::memory_order_relaxed); }
 
     static constexpr int numOutputBuses = 16;
+    static constexpr int maxVoices = 16; // the HIGH polyphony choice
     static constexpr double smoothingSeconds = 0.06;
 
     juce::UndoManager undoManager;
@@ -120,6 +121,9 @@ private:
     std::atomic<float>* polyphonyValue = nullptr;
 
     VelmorinSynthesiser synth;
+    // The synthesiser owns them; kept here so that the audio thread reaches them
+    // without the synthesiser's lock.
+    std::array<VelmorinSynthVoice*, maxVoices> voices {};
     std::atomic<int> availableVoices { 0 }; // written by the audio thread only
     std::optional<juce::int64> voiceSeed;
     PartEngineSettings partSettings[numParts];
