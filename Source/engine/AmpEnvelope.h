@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EnvelopeCurve.h"
+#include "FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +12,23 @@ struct AmpEnvelope
     void start (float attackMs, float releaseMs, double attackExponent, double releaseExponent,
                 double sampleRate) noexcept;
 
-    // The value for the next sample, 0 to 1. The sample on which the release ends
-    // gives 0 and sets the finished flag.
-    float nextValue() noexcept;
+    // A sample's level is base ^ exponent, clamped to 0 .. 1.
+    struct CurvePoint
+    {
+        float base, exponent;
+    };
+
+    // Moves on one sample and gives its point on the curve. The sample on which
+    // the release ends gives a level of 0 and sets the finished flag.
+    CurvePoint nextPoint() noexcept;
+
+    // The level at a point. Apart from nextPoint, so that a caller can step the
+    // envelope through a run of samples first and then work out their levels
+    // side by side.
+    static float levelAt (CurvePoint) noexcept;
+
+    // The level for the next sample, 0 to 1.
+    float nextValue() noexcept { return levelAt (nextPoint()); }
 
     bool isFinished() const noexcept { return finished; }
 
@@ -44,9 +58,9 @@ inline void AmpEnvelope::start (float attackMs, float releaseMs, double attackEx
     position = 0;
 }
 
-inline float AmpEnvelope::nextValue() noexcept
+inline AmpEnvelope::CurvePoint AmpEnvelope::nextPoint() noexcept
 {
-    double value = 0.0;
+    CurvePoint point { 0.0f, 1.0f };
 
     if (attackActive)
     {
@@ -59,7 +73,7 @@ inline float AmpEnvelope::nextValue() noexcept
         }
         else
         {
-            value = amplitudeCurve ((double) position * attackStep, attackExponent);
+            point = { (float) ((double) position * attackStep), (float) attackExponent };
             ++position;
         }
     }
@@ -71,14 +85,23 @@ inline float AmpEnvelope::nextValue() noexcept
             releaseActive = false;
             finished = true;
             position = 0;
+            point = { 0.0f, 1.0f };
         }
         else
         {
             const auto linear = std::clamp (1.0 - (double) position * releaseStep, 0.0, 1.0);
-            value = amplitudeCurve (linear, releaseExponent);
+            point = { (float) linear, (float) releaseExponent };
             ++position;
         }
     }
 
-    return finished ? 0.0f : (float) std::clamp (value, 0.0, 1.0);
+    return point;
+}
+
+inline float AmpEnvelope::levelAt (CurvePoint point) noexcept
+{
+    // Exponent 1 (a straight line, the default) needs no pow. The level only
+    // scales the output, so single precision is plenty.
+    const auto level = point.exponent == 1.0f ? point.base : FastMath::pow (point.base, point.exponent);
+    return std::clamp (level, 0.0f, 1.0f);
 }

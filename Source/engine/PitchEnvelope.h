@@ -1,7 +1,5 @@
 #pragma once
 
-#include "EnvelopeCurve.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +20,17 @@ struct PitchEnvelope
     float length = 0.0f; // samples
     double step = 0.0;   // 1 / length
     double exponent = 1.0;
+
+private:
+    // The curve moves the carrier's frequency, whose phase sums every error, so
+    // it stays in double precision; exp (e log x) is that, and cheaper than pow.
+    // Exponent 1 (a straight line, the default) needs neither, and gives x exactly.
+    static double curve (double base, double curveExponent) noexcept
+    {
+        if (curveExponent == 1.0)
+            return base;
+        return base > 0.0 ? std::exp (curveExponent * std::log (base)) : 0.0;
+    }
 };
 
 inline void PitchEnvelope::start (float releaseMs, double curveExponent, bool shouldLoop, double sampleRate) noexcept
@@ -50,7 +59,7 @@ inline float PitchEnvelope::nextValue (bool valueNeeded) noexcept
         else
         {
             if (valueNeeded)
-                value = pitchCurve (std::clamp (1.0 - (double) position * step, 0.0, 1.0), exponent);
+                value = curve (std::clamp (1.0 - (double) position * step, 0.0, 1.0), exponent);
             ++position;
         }
     }

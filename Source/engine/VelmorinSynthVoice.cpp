@@ -114,62 +114,96 @@ void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer
     resonanceSmoother.setTargetValue (s.resonance + o.resonance);
     driveSmoother.setTargetValue (s.driveGain);
 
-    float carrierFreq, modulatorFreq;
+    HitConstants hit;
 
     if (s.tunedMode)
     {
-        carrierFreq = (float) noteToFrequency (o.carrierNote + s.carrierNote, s.carrierCents);
-        modulatorFreq = (float) noteToFrequency (o.modulatorNote + s.modulatorNote, s.modulatorCents);
+        hit.carrierFreq = (float) noteToFrequency (o.carrierNote + s.carrierNote, s.carrierCents);
+        hit.modulatorFreq = (float) noteToFrequency (o.modulatorNote + s.modulatorNote, s.modulatorCents);
     }
     else
     {
-        carrierFreq = s.carrierFreq + o.carrierFreq;
-        modulatorFreq = s.modulatorFreq + o.modulatorFreq;
+        hit.carrierFreq = s.carrierFreq + o.carrierFreq;
+        hit.modulatorFreq = s.modulatorFreq + o.modulatorFreq;
     }
 
-    const auto feedbackAmount = s.feedback + o.feedback;
-    const auto fmDepth = s.fmDepth + o.fmDepth;
+    hit.feedbackAmount = s.feedback + o.feedback;
+    hit.fmDepth = s.fmDepth + o.fmDepth;
     // The sweep sets the carrier's frequency, whose phase sums every rounding
     // error of it, so it is worked out in double precision.
-    const auto pitchSweep = (double) (s.pitchDepth + o.pitchDepth) * ((double) maxSweepFrequency - (double) carrierFreq);
-    const auto filterModDepth = s.filterModDepth + o.filterModDepth;
-    const auto ampGain = (s.velocityTracking ? velocity : 1.0f) * velocityScale[part];
-    const auto pitchValueNeeded = pitchSweep != 0.0 || filterModDepth > 0.0f;
-    const auto radiansPerHz = twoPi / sampleRate;
+    hit.pitchSweep = (double) (s.pitchDepth + o.pitchDepth) * ((double) maxSweepFrequency - (double) hit.carrierFreq);
+    hit.filterModDepth = s.filterModDepth + o.filterModDepth;
+    hit.ampGain = (s.velocityTracking ? velocity : 1.0f) * velocityScale[part];
+    hit.pitchValueNeeded = hit.pitchSweep != 0.0 || hit.filterModDepth > 0.0f;
+    hit.feedbackFromModulator = s.feedbackMode != 0;
+    hit.filterMode = s.filterMode;
 
-    auto* out = outputBuffer.getWritePointer (part);
+    auto* out = outputBuffer.getWritePointer (part, startSample);
 
-    for (int i = startSample; i < startSample + numSamples; ++i)
+    while (numSamples > 0)
     {
+        const auto rendered = renderRun (out, std::min (numSamples, maxRunLength), hit);
+        out += rendered;
+        numSamples -= rendered;
+
         if (ampEnvelope.isFinished())
         {
-            clearCurrentNote();
-            break;
+            // Freed at the first sample after the hit's end that this block holds.
+            if (numSamples > 0)
+                clearCurrentNote();
+            return;
         }
+    }
+}
 
-        const auto pitchValue = pitchEnvelope.nextValue (pitchValueNeeded);
+// The work of a sample is split into passes over the run. Only the oscillators
+// and the filter feed back on themselves; the envelopes, the filter's
+// coefficients and the drive do not, so the processor overlaps their samples
+// instead of waiting on each sample's long chain of operations.
+int VelmorinSynthVoice::renderRun (float* out, int maxSamples, const HitConstants& hit) noexcept
+{
+    AmpEnvelope::CurvePoint ampPoints[maxRunLength];
+    float amp[maxRunLength], pitch[maxRunLength], drive[maxRunLength], filtered[maxRunLength];
+    DrumFilter::Coefficients coefficients[maxRunLength];
 
-        const auto modulatorIncrement = radiansPerHz * ((double) modulatorFreq
-                                                        + (double) (feedbackAmount * modulatorFreq) * feedbackSample);
+    // The sample on which the release ends still sounds (with a level of 0).
+    int numSamples = 0;
+    while (numSamples < maxSamples && ! ampEnvelope.isFinished())
+        ampPoints[numSamples++] = ampEnvelope.nextPoint();
+
+    for (int i = 0; i < numSamples; ++i)
+        amp[i] = AmpEnvelope::levelAt (ampPoints[i]) * hit.ampGain;
+
+    for (int i = 0; i < numSamples; ++i)
+        pitch[i] = pitchEnvelope.nextValue (hit.pitchValueNeeded);
+
+    // Filter Mod Depth only raises the cutoff; its sign picks the source.
+    const auto* modSource = hit.filterModDepth > 0.0f ? pitch : amp;
+    const auto modAmount = hit.filterModDepth * hit.filterModDepth;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto cutoff = cutoffSmoother.getNextValue();
+        const auto modulatedCutoff = std::clamp (cutoff + modAmount * (maxCutoff - cutoff) * modSource[i],
+                                                 minCutoff, maxCutoff);
+        coefficients[i] = filter.coefficientsFor (modulatedCutoff, resonanceSmoother.getNextValue(), sampleRate);
+    }
+
+    const auto radiansPerHz = twoPi / sampleRate;
+    const auto feedbackDeviation = (double) (hit.feedbackAmount * hit.modulatorFreq);
+    const auto fmDeviation = (double) (hit.fmDepth * maxSweepFrequency);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto modulatorIncrement = radiansPerHz * ((double) hit.modulatorFreq + feedbackDeviation * feedbackSample);
         const auto modulatorOut = FastMath::sin (modulatorPhase);
 
-        const auto carrierIncrement = radiansPerHz * ((double) carrierFreq + (double) pitchValue * pitchSweep
-                                                      + (double) (fmDepth * maxSweepFrequency) * modulatorOut);
+        const auto carrierIncrement = radiansPerHz * ((double) hit.carrierFreq + (double) pitch[i] * hit.pitchSweep
+                                                      + fmDeviation * modulatorOut);
         const auto carrierOut = FastMath::sin (carrierPhase);
 
-        feedbackSample = s.feedbackMode != 0 ? modulatorOut : carrierOut;
-
-        const auto amp = ampEnvelope.nextValue() * ampGain;
-
-        // Filter Mod Depth only raises the cutoff; its sign picks the source.
-        const auto cutoff = cutoffSmoother.getNextValue();
-        const auto modSource = filterModDepth > 0.0f ? pitchValue : amp;
-        const auto modulatedCutoff = std::clamp (cutoff + filterModDepth * filterModDepth * (maxCutoff - cutoff) * modSource,
-                                                 minCutoff, maxCutoff);
-        const auto filtered = filter.process ((float) carrierOut, modulatedCutoff,
-                                              resonanceSmoother.getNextValue(), s.filterMode, sampleRate);
-
-        const auto y = FastMath::tanh (filtered * amp * driveSmoother.getNextValue());
+        feedbackSample = hit.feedbackFromModulator ? modulatorOut : carrierOut;
+        filtered[i] = filter.process ((float) carrierOut, coefficients[i], hit.filterMode);
 
         modulatorPhase += modulatorIncrement;
         if (modulatorPhase > twoPi)
@@ -178,7 +212,13 @@ void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer
         carrierPhase += carrierIncrement;
         if (carrierPhase > twoPi)
             carrierPhase -= twoPi;
-
-        out[i] += y;
     }
+
+    for (int i = 0; i < numSamples; ++i)
+        drive[i] = driveSmoother.getNextValue();
+
+    for (int i = 0; i < numSamples; ++i)
+        out[i] += FastMath::tanh (filtered[i] * amp[i] * drive[i]);
+
+    return numSamples;
 }

@@ -51,6 +51,23 @@ public:
     int getCurrentPart() const noexcept { return currentPart; }
 
 private:
+    // What stays fixed for a hit through one block.
+    struct HitConstants
+    {
+        float carrierFreq = 0.0f, modulatorFreq = 0.0f;
+        float feedbackAmount = 0.0f, fmDepth = 0.0f, filterModDepth = 0.0f, ampGain = 1.0f;
+        double pitchSweep = 0.0; // Hz at a pitch envelope value of 1
+        bool pitchValueNeeded = false, feedbackFromModulator = false;
+        int filterMode = 0;
+    };
+
+    // Samples are rendered in runs of at most this many, in passes over the run.
+    static constexpr int maxRunLength = 64;
+
+    // Renders up to maxSamples and returns how many it rendered: fewer when the
+    // hit ends within them.
+    int renderRun (float* out, int maxSamples, const HitConstants&) noexcept;
+
     double sampleRate = 44100.0;
     double envelopeSampleRate = 44100.0;
     int currentPart = 0;

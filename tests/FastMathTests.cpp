@@ -1,0 +1,71 @@
+#include "engine/FastMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace
+{
+// The largest absolute and relative differences from the long double function
+// over a dense sweep of float arguments.
+struct Errors
+{
+    double absolute = 0.0, relative = 0.0;
+};
+
+Errors sweep (double from, double to, double step, const std::function<float (float)>& fast,
+              const std::function<long double (long double)>& exact)
+{
+    Errors e;
+    for (auto x = from; x <= to; x += step)
+    {
+        const auto xf = (float) x;
+        const auto reference = exact (xf);
+        const auto difference = std::abs ((long double) fast (xf) - reference);
+        e.absolute = std::max (e.absolute, (double) difference);
+        if (reference != 0.0L)
+            e.relative = std::max (e.relative, (double) (difference / std::abs (reference)));
+    }
+    return e;
+}
+}
+
+TEST (FastMath, FloatFunctionsStayWithinTheirStatedErrors)
+{
+    EXPECT_LT (sweep (-30.0, 30.0, 1e-4, FastMath::tanh, [] (long double x) { return std::tanh (x); }).absolute, 4e-7);
+    EXPECT_LT (sweep (-126.0, 126.0, 1e-3, FastMath::exp2, [] (long double x) { return std::exp2 (x); }).relative, 3e-7);
+    EXPECT_LT (sweep (1e-30, 1e3, 1e-3, FastMath::log2, [] (long double x) { return std::log2 (x); }).absolute, 8e-6);
+    EXPECT_LT (sweep (0.25, 4.0, 1e-5, FastMath::log2, [] (long double x) { return std::log2 (x); }).absolute, 2e-7);
+
+    // The amplitude curve: bases 0 to 1, exponents 1 to 40.
+    for (const auto exponent : { 1.001f, 1.5f, 3.3f, 12.7f, 40.0f })
+    {
+        const auto e = sweep (0.0, 1.0, 1e-5, [exponent] (float b) { return FastMath::pow (b, exponent); },
+                              [exponent] (long double b) { return std::pow (b, (long double) exponent); });
+        EXPECT_LT (e.absolute, 2e-7) << exponent;
+    }
+}
+
+TEST (FastMath, FloatFunctionsAtTheEdgesOfTheirRanges)
+{
+    const auto infinity = std::numeric_limits<float>::infinity();
+
+    EXPECT_EQ (FastMath::tanh (0.0f), 0.0f);
+    EXPECT_EQ (FastMath::tanh (infinity), 1.0f);
+    EXPECT_EQ (FastMath::tanh (-1e30f), -1.0f);
+    for (auto x = 0.0f; x < 20.0f; x += 1e-3f)
+        ASSERT_LE (std::abs (FastMath::tanh (x)), 1.0f) << x;
+    EXPECT_TRUE (std::isnan (FastMath::tanh (std::nanf (""))));
+
+    EXPECT_EQ (FastMath::exp2 (0.0f), 1.0f);
+    EXPECT_EQ (FastMath::exp2 (-126.0f), std::ldexp (1.0f, -126));
+    EXPECT_EQ (FastMath::log2 (0.5f), -1.0f);
+
+    EXPECT_EQ (FastMath::pow (0.0f, 2.0f), 0.0f);
+    EXPECT_EQ (FastMath::pow (1e-39f, 1.5f), 0.0f);   // a subnormal base
+    EXPECT_EQ (FastMath::pow (0.5f, 30.0f), std::ldexp (1.0f, -30));
+    EXPECT_EQ (FastMath::pow (1e-3f, 40.0f), 0.0f);   // under 2^-126
+    EXPECT_NEAR (FastMath::pow (1.0f, 40.0f), 1.0f, 1e-7);
+}
