@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -30,6 +31,18 @@ Errors sweep (double from, double to, double step, const std::function<float (fl
     }
     return e;
 }
+}
+
+TEST (FastMath, OscillatorSineMatchesTheLibraryOverEveryPhaseInUse)
+{
+    // Phases an oscillator holds (0 to 2 pi and a step either side), and far beyond.
+    for (const auto& [from, to] : { std::pair { -1.0, 7.5 }, std::pair { -300.0, 300.0 }, std::pair { 1e6, 1e6 + 10.0 } })
+    {
+        double worst = 0.0;
+        for (auto phase = from; phase <= to; phase += 1.0e-4 * (to - from) / 7.0)
+            worst = std::max (worst, (double) std::abs (FastMath::sin (phase) - std::sin ((long double) phase)));
+        EXPECT_LT (worst, 3e-16) << from << " .. " << to;
+    }
 }
 
 TEST (FastMath, FloatFunctionsStayWithinTheirStatedErrors)

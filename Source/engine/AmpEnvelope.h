@@ -12,7 +12,7 @@ struct AmpEnvelope
     void start (float attackMs, float releaseMs, double attackExponent, double releaseExponent,
                 double sampleRate) noexcept;
 
-    // A sample's level is base ^ exponent, clamped to 0 .. 1.
+    // A sample's level is base ^ exponent (base 0 to 1, exponent >= 1), at most 1.
     struct CurvePoint
     {
         float base, exponent;
@@ -103,5 +103,5 @@ inline float AmpEnvelope::levelAt (CurvePoint point) noexcept
     // Exponent 1 (a straight line, the default) needs no pow. The level only
     // scales the output, so single precision is plenty.
     const auto level = point.exponent == 1.0f ? point.base : FastMath::pow (point.base, point.exponent);
-    return std::clamp (level, 0.0f, 1.0f);
+    return std::min (level, 1.0f); // the attack's last base may round above 1
 }

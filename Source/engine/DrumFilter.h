@@ -27,6 +27,29 @@ struct DrumFilter
     // previous call's; most sounds hold a steady cutoff between glides.
     const Coefficients& coefficientsFor (float cutoffHz, float resonance, double sampleRate) noexcept;
 
+    // The coefficients of a run of samples, an array each, so that a moving
+    // cutoff's can be worked out several samples at a time.
+    template <int maxLength>
+    struct CoefficientRun
+    {
+        float g[maxLength], h[maxLength], state1Gain[maxLength], saturatorGain[maxLength];
+
+        void set (int i, const Coefficients& c) noexcept
+        {
+            g[i] = c.g;
+            h[i] = c.h;
+            state1Gain[i] = c.state1Gain;
+            saturatorGain[i] = c.saturatorGain;
+        }
+
+        Coefficients operator[] (int i) const noexcept { return { g[i], h[i], state1Gain[i], saturatorGain[i] }; }
+    };
+
+    // The same values as coefficientsFor, for numSamples samples at once.
+    template <int maxLength>
+    void coefficientsFor (const float* cutoffHz, const float* resonance, int numSamples, double sampleRate,
+                          CoefficientRun<maxLength>& run) noexcept;
+
     // One sample: x through the filter, returning the output of the given mode.
     float process (float x, const Coefficients&, int mode) noexcept;
 
@@ -41,11 +64,28 @@ struct DrumFilter
     float state2 = 0.0f;
 
 private:
+    static double halfPeriodOf (double sampleRate) noexcept { return (double) (float) (1.0 / sampleRate) / 2.0; }
+    static double dampingFor (float resonance) noexcept;
+    static Coefficients coefficientsFrom (double g, double damping) noexcept;
+
     float lastCutoff = -1.0f, lastResonance = -1.0f;
     double lastSampleRate = 0.0;
     double halfPeriod = 0.0, damping = 2.0; // T / 2 with T rounded to float; 1 / Q
     Coefficients coefficients;
 };
+
+inline double DrumFilter::dampingFor (float resonance) noexcept
+{
+    const auto r = (double) std::clamp (resonance, 0.0f, 1.0f);
+    return 1.0 / (r * r * 9.5 + 0.5);
+}
+
+// g is the prewarped integrator gain: (2 / T) tan (pi f T) (T / 2) = tan (pi f / fs).
+inline DrumFilter::Coefficients DrumFilter::coefficientsFrom (double g, double damping) noexcept
+{
+    const auto h = 1.0 / (1.0 + damping * g + g * g);
+    return { (float) g, (float) h, (float) ((damping + g) * h), (float) (1.05 * h) };
+}
 
 inline const DrumFilter::Coefficients& DrumFilter::coefficientsFor (float cutoffHz, float resonance,
                                                                     double sampleRate) noexcept
@@ -58,23 +98,49 @@ inline const DrumFilter::Coefficients& DrumFilter::coefficientsFor (float cutoff
     if (sampleRate != lastSampleRate)
     {
         lastSampleRate = sampleRate;
-        halfPeriod = (double) (float) (1.0 / sampleRate) / 2.0;
+        halfPeriod = halfPeriodOf (sampleRate);
     }
 
     if (resonance != lastResonance)
     {
         lastResonance = resonance;
-        const auto r = (double) std::clamp (resonance, 0.0f, 1.0f);
-        damping = 1.0 / (r * r * 9.5 + 0.5);
+        damping = dampingFor (resonance);
     }
 
     lastCutoff = cutoffHz;
-
-    // Prewarped integrator gain: (2 / T) tan (pi f T) (T / 2) = tan (pi f / fs).
-    const auto gD = FastMath::tan (2.0 * pi * (double) cutoffHz * halfPeriod);
-    const auto hD = 1.0 / (1.0 + damping * gD + gD * gD);
-    coefficients = { (float) gD, (float) hD, (float) ((damping + gD) * hD), (float) (1.05 * hD) };
+    coefficients = coefficientsFrom (FastMath::tan (2.0 * pi * (double) cutoffHz * halfPeriod), damping);
     return coefficients;
+}
+
+template <int maxLength>
+void DrumFilter::coefficientsFor (const float* cutoffHz, const float* resonance, int numSamples, double sampleRate,
+                                  CoefficientRun<maxLength>& run) noexcept
+{
+    constexpr double pi = 3.14159265358979323846;
+
+    bool steady = true;
+    auto highestCutoff = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        steady = steady && cutoffHz[i] == cutoffHz[0] && resonance[i] == resonance[0];
+        highestCutoff = std::max (highestCutoff, cutoffHz[i]);
+    }
+
+    const auto runHalfPeriod = halfPeriodOf (sampleRate);
+
+    // A steady run needs one set; a cutoff beyond the series' reach needs the library.
+    if (steady || 2.0 * pi * (double) highestCutoff * runHalfPeriod >= FastMath::tanNear0Limit)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            run.set (i, coefficientsFor (cutoffHz[i], resonance[i], sampleRate));
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto g = FastMath::tanNear0 (2.0 * pi * (double) cutoffHz[i] * runHalfPeriod);
+        run.set (i, coefficientsFrom (g, dampingFor (resonance[i])));
+    }
 }
 
 inline float DrumFilter::process (float x, const Coefficients& c, int mode) noexcept

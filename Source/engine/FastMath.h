@@ -11,7 +11,27 @@
 namespace FastMath
 {
 constexpr double pi = 3.14159265358979323846;
-constexpr double halfPi = pi / 2.0;
+
+inline std::int64_t bitsOf (double x) noexcept
+{
+    std::int64_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits;
+}
+
+inline std::int32_t bitsOf (float x) noexcept
+{
+    std::int32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits;
+}
+
+inline float floatFromBits (std::int32_t bits) noexcept
+{
+    float x;
+    std::memcpy (&x, &bits, sizeof (x));
+    return x;
+}
 
 // sin and cos on [-pi/2, pi/2] by their Taylor series to x^15 and x^16: error
 // below 1e-11, far under what a float output can show. The terms are summed in
@@ -37,51 +57,76 @@ inline double cosNear0 (double x) noexcept
     return (p01 + x4 * p23) + x8 * ((p45 + x4 * p67) + x8 * (1.0 / 20922789888000.0));
 }
 
-// sin of an oscillator phase: mostly 0 to 2 pi. Any phase of fewer than 2^51
-// turns works, with an error that grows only as fast as the phase's own
-// rounding does.
-// Free of branches: the fold into [-pi/2, pi/2] follows the phase of an FM
-// signal, which no branch predictor can guess.
+// sin and cos of every 256th of a turn, for the oscillators' sine.
+struct SineTable
+{
+    static constexpr int size = 256;
+
+    struct Entry
+    {
+        double sin, cos;
+    };
+
+    Entry entries[size];
+
+    SineTable() noexcept
+    {
+        for (int k = 0; k < size; ++k)
+        {
+            const auto angle = 2.0L * 3.141592653589793238462643383279503L * k / size;
+            entries[k] = { (double) std::sin (angle), (double) std::cos (angle) };
+        }
+    }
+};
+
+inline const SineTable sineTable;
+
+// sin of an oscillator phase, mostly 0 to 2 pi: the table's nearest angle a,
+// and sin (a + d) = sin a cos d + cos a sin d with the series of the small d.
+// Error below 3e-16 for any phase of fewer than 2^21 turns. It is free of
+// branches, as the phase of an FM signal follows no pattern a predictor can
+// guess, and short: each sample of a feedback loop waits on it.
 inline double sin (double phase) noexcept
 {
-    // Two-part 2 pi keeps the reduction exact for the phases that occur.
-    constexpr double twoPiHigh = 6.28318530717958623200, twoPiLow = 2.44929359829470635445e-16;
-    // Adding and subtracting 1.5 * 2^52 rounds to the nearest whole number of turns.
+    constexpr double stepsPerRadian = SineTable::size / (2.0 * pi);
+    // The step 2 pi / 256 in two parts; the first has 24 significant bits, so
+    // that k times it is exact.
+    constexpr double stepHigh = 0x1.921fb4p-6, stepLow = 0x1.4442d18469899p-30;
+    // Adding 1.5 * 2^52 rounds to the nearest whole number k, which then sits
+    // in the low bits of the sum.
     constexpr double roundingShift = 6755399441055744.0;
-    const auto turns = (phase * (1.0 / (2.0 * pi)) + roundingShift) - roundingShift;
-    const auto r = (phase - turns * twoPiHigh) - turns * twoPiLow; // -pi .. pi
+    const auto shifted = phase * stepsPerRadian + roundingShift;
+    const auto k = shifted - roundingShift;
+    const auto d = (phase - k * stepHigh) - k * stepLow; // |d| <= pi / 256
+    const auto& nearest = sineTable.entries[bitsOf (shifted) & (SineTable::size - 1)];
 
-    // sin (r) = sin (pi - r): fold the outer quarters back onto the inner ones.
-    const auto folded = std::copysign (halfPi - std::abs (halfPi - std::abs (r)), r);
-    return sinNear0 (folded);
+    // Series to d^5 and d^6: error below 1e-17.
+    const auto d2 = d * d;
+    const auto sinD = d + d * d2 * (-1.0 / 6.0 + d2 * (1.0 / 120.0));
+    const auto cosDMinus1 = d2 * (-0.5 + d2 * (1.0 / 24.0 - d2 * (1.0 / 720.0)));
+    return nearest.sin + (nearest.cos * sinD + nearest.sin * cosDMinus1);
 }
 
 // tan for the filter's prewarping, where x = pi f / fs lies in 0 .. pi/2 for
-// every cutoff below Nyquist; anything else goes to the library.
+// every cutoff below Nyquist. tanNear0 is the series form for 0 <= x < 1.45,
+// free of branches; tan sends anything else to the library.
+constexpr double tanNear0Limit = 1.45;
+
+inline double tanNear0 (double x) noexcept
+{
+    return sinNear0 (x) / cosNear0 (x);
+}
+
 inline double tan (double x) noexcept
 {
-    if (x >= 0.0 && x < 1.45)
-        return sinNear0 (x) / cosNear0 (x);
+    if (x >= 0.0 && x < tanNear0Limit)
+        return tanNear0 (x);
     return std::tan (x);
 }
 
 // The float functions below are free of library calls and, given
 // -fno-trapping-math, of branches, so the compiler can run them on several
 // samples at once.
-
-inline std::int32_t bitsOf (float x) noexcept
-{
-    std::int32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return bits;
-}
-
-inline float floatFromBits (std::int32_t bits) noexcept
-{
-    float x;
-    std::memcpy (&x, &bits, sizeof (x));
-    return x;
-}
 
 // 2^x for x in -126 .. 126: relative error below 3e-7.
 inline float exp2 (float x) noexcept
@@ -103,7 +148,7 @@ inline float exp2 (float x) noexcept
 }
 
 // log2 of a positive normal x: absolute error below 2e-7 (relative 1e-7 away
-// from 1).
+// from 1). 0 and subnormals give values from -127 to -126.
 inline float log2 (float x) noexcept
 {
     // x = m 2^k with m in [sqrt (1/2), sqrt (2)), taken from x's bits.
@@ -120,14 +165,13 @@ inline float log2 (float x) noexcept
     return (float) k + twoOverLn2 * s * series;
 }
 
-// base ^ exponent for base >= 0 and exponent >= 0 with a result below 2^126;
-// results under 2^-126 (and any power of a base under 2^-126) give 0.
+// base ^ exponent for base 0 to 1 (or a rounding above) and exponent >= 1;
+// results under 2^-126 give 0. A base of 0 or under 2^-126 has a log2 of at
+// most -126, so its power falls there too.
 inline float pow (float base, float exponent) noexcept
 {
-    constexpr float smallestNormal = 1.17549435e-38f;
-    const auto log2OfPower = exponent * log2 (std::max (base, smallestNormal));
-    const auto power = exp2 (std::clamp (log2OfPower, -126.0f, 126.0f));
-    return base >= smallestNormal && log2OfPower >= -126.0f ? power : 0.0f;
+    const auto log2OfPower = exponent * log2 (base);
+    return log2OfPower >= -126.0f ? exp2 (log2OfPower) : 0.0f;
 }
 
 // tanh by a ratio of polynomials, fitted to it on -9 .. 9 (beyond, tanh is 1

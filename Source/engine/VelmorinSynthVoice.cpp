@@ -163,8 +163,9 @@ void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer
 int VelmorinSynthVoice::renderRun (float* out, int maxSamples, const HitConstants& hit) noexcept
 {
     AmpEnvelope::CurvePoint ampPoints[maxRunLength];
-    float amp[maxRunLength], pitch[maxRunLength], drive[maxRunLength], filtered[maxRunLength];
-    DrumFilter::Coefficients coefficients[maxRunLength];
+    float amp[maxRunLength], pitch[maxRunLength], cutoff[maxRunLength], resonance[maxRunLength],
+          drive[maxRunLength], filtered[maxRunLength];
+    DrumFilter::CoefficientRun<maxRunLength> coefficients;
 
     // The sample on which the release ends still sounds (with a level of 0).
     int numSamples = 0;
@@ -183,11 +184,14 @@ int VelmorinSynthVoice::renderRun (float* out, int maxSamples, const HitConstant
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto cutoff = cutoffSmoother.getNextValue();
-        const auto modulatedCutoff = std::clamp (cutoff + modAmount * (maxCutoff - cutoff) * modSource[i],
-                                                 minCutoff, maxCutoff);
-        coefficients[i] = filter.coefficientsFor (modulatedCutoff, resonanceSmoother.getNextValue(), sampleRate);
+        cutoff[i] = cutoffSmoother.getNextValue();
+        resonance[i] = resonanceSmoother.getNextValue();
     }
+
+    for (int i = 0; i < numSamples; ++i)
+        cutoff[i] = std::clamp (cutoff[i] + modAmount * (maxCutoff - cutoff[i]) * modSource[i], minCutoff, maxCutoff);
+
+    filter.coefficientsFor (cutoff, resonance, numSamples, sampleRate, coefficients);
 
     const auto radiansPerHz = twoPi / sampleRate;
     const auto feedbackDeviation = (double) (hit.feedbackAmount * hit.modulatorFreq);
