@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 // Topology-preserving state-variable filter whose band-pass integrator is
 // saturated by tanh (gain 1.05), which keeps self-oscillation bounded at high
@@ -29,7 +30,7 @@ struct DrumFilter
 
     // The coefficients of a run of samples, an array each, so that a moving
     // cutoff's can be worked out several samples at a time.
-    template <int maxLength>
+    template <std::size_t maxLength>
     struct CoefficientRun
     {
         float g[maxLength], h[maxLength], state1Gain[maxLength], saturatorGain[maxLength];
@@ -46,7 +47,7 @@ struct DrumFilter
     };
 
     // The same values as coefficientsFor, for numSamples samples at once.
-    template <int maxLength>
+    template <std::size_t maxLength>
     void coefficientsFor (const float* cutoffHz, const float* resonance, int numSamples, double sampleRate,
                           CoefficientRun<maxLength>& run) noexcept;
 
@@ -112,7 +113,7 @@ inline const DrumFilter::Coefficients& DrumFilter::coefficientsFor (float cutoff
     return coefficients;
 }
 
-template <int maxLength>
+template <std::size_t maxLength>
 void DrumFilter::coefficientsFor (const float* cutoffHz, const float* resonance, int numSamples, double sampleRate,
                                   CoefficientRun<maxLength>& run) noexcept
 {
@@ -122,14 +123,22 @@ void DrumFilter::coefficientsFor (const float* cutoffHz, const float* resonance,
     auto highestCutoff = 0.0f;
     for (int i = 0; i < numSamples; ++i)
     {
-        steady = steady && cutoffHz[i] == cutoffHz[0] && resonance[i] == resonance[0];
+        steady &= (cutoffHz[i] == cutoffHz[0]) & (resonance[i] == resonance[0]);
         highestCutoff = std::max (highestCutoff, cutoffHz[i]);
+    }
+
+    if (steady)
+    {
+        const auto c = coefficientsFor (cutoffHz[0], resonance[0], sampleRate);
+        for (int i = 0; i < numSamples; ++i)
+            run.set (i, c);
+        return;
     }
 
     const auto runHalfPeriod = halfPeriodOf (sampleRate);
 
-    // A steady run needs one set; a cutoff beyond the series' reach needs the library.
-    if (steady || 2.0 * pi * (double) highestCutoff * runHalfPeriod >= FastMath::tanNear0Limit)
+    // A cutoff beyond the series' reach needs the library.
+    if (2.0 * pi * (double) highestCutoff * runHalfPeriod >= FastMath::tanNear0Limit)
     {
         for (int i = 0; i < numSamples; ++i)
             run.set (i, coefficientsFor (cutoffHz[i], resonance[i], sampleRate));

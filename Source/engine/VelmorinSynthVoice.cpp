@@ -17,6 +17,16 @@ double noteToFrequency (float note, float cents) noexcept
 {
     return 440.0 * std::pow (2.0, ((double) note + (double) cents - 69.0) / 12.0);
 }
+
+// A smoother's next values; mostly it has arrived and they are all its target.
+void nextValues (juce::SmoothedValue<float>& smoother, float* values, int numSamples) noexcept
+{
+    if (smoother.isSmoothing())
+        for (int i = 0; i < numSamples; ++i)
+            values[i] = smoother.getNextValue();
+    else
+        std::fill (values, values + numSamples, smoother.getTargetValue());
+}
 }
 
 VelmorinSynthVoice::VelmorinSynthVoice()
@@ -182,11 +192,8 @@ int VelmorinSynthVoice::renderRun (float* out, int maxSamples, const HitConstant
     const auto* modSource = hit.filterModDepth > 0.0f ? pitch : amp;
     const auto modAmount = hit.filterModDepth * hit.filterModDepth;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        cutoff[i] = cutoffSmoother.getNextValue();
-        resonance[i] = resonanceSmoother.getNextValue();
-    }
+    nextValues (cutoffSmoother, cutoff, numSamples);
+    nextValues (resonanceSmoother, resonance, numSamples);
 
     for (int i = 0; i < numSamples; ++i)
         cutoff[i] = std::clamp (cutoff[i] + modAmount * (maxCutoff - cutoff[i]) * modSource[i], minCutoff, maxCutoff);
@@ -218,8 +225,7 @@ int VelmorinSynthVoice::renderRun (float* out, int maxSamples, const HitConstant
             carrierPhase -= twoPi;
     }
 
-    for (int i = 0; i < numSamples; ++i)
-        drive[i] = driveSmoother.getNextValue();
+    nextValues (driveSmoother, drive, numSamples);
 
     for (int i = 0; i < numSamples; ++i)
         out[i] += FastMath::tanh (filtered[i] * amp[i] * drive[i]);
