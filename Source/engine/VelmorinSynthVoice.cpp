@@ -107,69 +107,20 @@ void VelmorinSynthVoice::stopNote (float, bool allowTailOff)
         clearCurrentNote();
 }
 
-void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
-{
-    if (ampEnvelope.isFinished())
-    {
-        if (getCurrentlyPlayingNote() >= 0)
-            clearCurrentNote();
-        return;
-    }
-
-    const auto part = currentPart;
-    const auto& s = engineSettings[part];
-    const auto& o = offsets[part];
-
-    cutoffSmoother.setTargetValue (s.cutoff + o.cutoff);
-    resonanceSmoother.setTargetValue (s.resonance + o.resonance);
-    driveSmoother.setTargetValue (s.driveGain);
-
-    HitConstants hit;
-
-    if (s.tunedMode)
-    {
-        hit.carrierFreq = (float) noteToFrequency (o.carrierNote + s.carrierNote, s.carrierCents);
-        hit.modulatorFreq = (float) noteToFrequency (o.modulatorNote + s.modulatorNote, s.modulatorCents);
-    }
-    else
-    {
-        hit.carrierFreq = s.carrierFreq + o.carrierFreq;
-        hit.modulatorFreq = s.modulatorFreq + o.modulatorFreq;
-    }
-
-    hit.feedbackAmount = s.feedback + o.feedback;
-    hit.fmDepth = s.fmDepth + o.fmDepth;
-    // The sweep sets the carrier's frequency, whose phase sums every rounding
-    // error of it, so it is worked out in double precision.
-    hit.pitchSweep = (double) (s.pitchDepth + o.pitchDepth) * ((double) maxSweepFrequency - (double) hit.carrierFreq);
-    hit.filterModDepth = s.filterModDepth + o.filterModDepth;
-    hit.ampGain = (s.velocityTracking ? velocity : 1.0f) * velocityScale[part];
-    hit.pitchValueNeeded = hit.pitchSweep != 0.0 || hit.filterModDepth > 0.0f;
-    hit.feedbackFromModulator = s.feedbackMode != 0;
-    hit.filterMode = s.filterMode;
-
-    auto* out = outputBuffer.getWritePointer (part, startSample);
-
-    while (numSamples > 0)
-    {
-        const auto rendered = renderRun (out, std::min (numSamples, maxRunLength), hit);
-        out += rendered;
-        numSamples -= rendered;
-
-        if (ampEnvelope.isFinished())
-        {
-            // Freed at the first sample after the hit's end that this block holds.
-            if (numSamples > 0)
-                clearCurrentNote();
-            return;
-        }
-    }
-}
+// On Linux x86-64 the per-sample work is built twice, for processors with AVX2
+// (x86-64-v3) and for any other, and the loader picks one. Both compute the
+// same values: this file is built without fused multiply-adds.
+#if defined (__x86_64__) && defined (__linux__) && (defined (__GNUC__) || defined (__clang__))
+ #define VELMORIN_RENDER_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+#else
+ #define VELMORIN_RENDER_CLONES
+#endif
 
 // The work of a sample is split into passes over the run. Only the oscillators
 // and the filter feed back on themselves; the envelopes, the filter's
-// coefficients and the drive do not, so the processor overlaps their samples
-// instead of waiting on each sample's long chain of operations.
+// coefficients and the drive do not, so their passes run several samples at a
+// time instead of waiting on each sample's long chain of operations.
+VELMORIN_RENDER_CLONES
 int VelmorinSynthVoice::renderRun (float* out, int maxSamples, const HitConstants& hit) noexcept
 {
     AmpEnvelope::CurvePoint ampPoints[maxRunLength];
@@ -231,4 +182,63 @@ int VelmorinSynthVoice::renderRun (float* out, int maxSamples, const HitConstant
         out[i] += FastMath::tanh (filtered[i] * amp[i] * drive[i]);
 
     return numSamples;
+}
+
+void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+{
+    if (ampEnvelope.isFinished())
+    {
+        if (getCurrentlyPlayingNote() >= 0)
+            clearCurrentNote();
+        return;
+    }
+
+    const auto part = currentPart;
+    const auto& s = engineSettings[part];
+    const auto& o = offsets[part];
+
+    cutoffSmoother.setTargetValue (s.cutoff + o.cutoff);
+    resonanceSmoother.setTargetValue (s.resonance + o.resonance);
+    driveSmoother.setTargetValue (s.driveGain);
+
+    HitConstants hit;
+
+    if (s.tunedMode)
+    {
+        hit.carrierFreq = (float) noteToFrequency (o.carrierNote + s.carrierNote, s.carrierCents);
+        hit.modulatorFreq = (float) noteToFrequency (o.modulatorNote + s.modulatorNote, s.modulatorCents);
+    }
+    else
+    {
+        hit.carrierFreq = s.carrierFreq + o.carrierFreq;
+        hit.modulatorFreq = s.modulatorFreq + o.modulatorFreq;
+    }
+
+    hit.feedbackAmount = s.feedback + o.feedback;
+    hit.fmDepth = s.fmDepth + o.fmDepth;
+    // The sweep sets the carrier's frequency, whose phase sums every rounding
+    // error of it, so it is worked out in double precision.
+    hit.pitchSweep = (double) (s.pitchDepth + o.pitchDepth) * ((double) maxSweepFrequency - (double) hit.carrierFreq);
+    hit.filterModDepth = s.filterModDepth + o.filterModDepth;
+    hit.ampGain = (s.velocityTracking ? velocity : 1.0f) * velocityScale[part];
+    hit.pitchValueNeeded = hit.pitchSweep != 0.0 || hit.filterModDepth > 0.0f;
+    hit.feedbackFromModulator = s.feedbackMode != 0;
+    hit.filterMode = s.filterMode;
+
+    auto* out = outputBuffer.getWritePointer (part, startSample);
+
+    while (numSamples > 0)
+    {
+        const auto rendered = renderRun (out, std::min (numSamples, maxRunLength), hit);
+        out += rendered;
+        numSamples -= rendered;
+
+        if (ampEnvelope.isFinished())
+        {
+            // Freed at the first sample after the hit's end that this block holds.
+            if (numSamples > 0)
+                clearCurrentNote();
+            return;
+        }
+    }
 }
