@@ -31,7 +31,7 @@ void holdEveryPart (VelmorinAudioProcessor& processor)
 }
 
 // On top of that, every costly feature on every part: FM, feedback, resonance,
-// pitch sweep, and a cutoff that moves every sample.
+// pitch sweep, and a cutoff that the pitch envelope sweeps at every hit.
 void makeEveryPartBusy (VelmorinAudioProcessor& processor)
 {
     for (int part = 0; part < 12; ++part)
