@@ -17,7 +17,10 @@ struct CCMapperTest : ::testing::Test
         juce::MidiBuffer midi;
         int time = 0;
         for (auto [controller, value] : controllers)
-            midi.addEvent (juce::MidiMessage::controllerEvent (1 + time % 16, controller, value), time++);
+        {
+            midi.addEvent (juce::MidiMessage::controllerEvent (1 + time % 16, controller, value), time);
+            ++time;
+        }
         map.processMidi (midi);
     }
 

@@ -31,7 +31,10 @@ struct ProgramChangeTest : PresetFolderTest
         juce::MidiBuffer midi;
         int time = 0;
         for (auto program : programs)
-            midi.addEvent (juce::MidiMessage::programChange (1 + time, program), time++);
+        {
+            midi.addEvent (juce::MidiMessage::programChange (1 + time, program), time);
+            ++time;
+        }
         processor->processBlock (buffer, midi);
     }
 };
