@@ -109,8 +109,19 @@ void VelmorinSynthVoice::stopNote (float, bool allowTailOff)
 
 // On Linux x86-64 the per-sample work is built twice, for processors with AVX2
 // (x86-64-v3) and for any other, and the loader picks one. Both compute the
-// same values: this file is built without fused multiply-adds.
-#if defined (__x86_64__) && defined (__linux__) && (defined (__GNUC__) || defined (__clang__))
+// same values: this file is built without fused multiply-adds. ThreadSanitizer
+// builds keep one copy, as its runtime is not running yet when the loader picks.
+#if defined (__has_feature)
+ #if __has_feature (thread_sanitizer)
+  #define VELMORIN_THREAD_SANITIZER 1
+ #endif
+#endif
+#if defined (__SANITIZE_THREAD__)
+ #define VELMORIN_THREAD_SANITIZER 1
+#endif
+
+#if defined (__x86_64__) && defined (__linux__) && (defined (__GNUC__) || defined (__clang__)) \
+    && ! defined (VELMORIN_THREAD_SANITIZER)
  #define VELMORIN_RENDER_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #else
  #define VELMORIN_RENDER_CLONES
