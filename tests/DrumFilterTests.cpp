@@ -127,3 +127,39 @@ TEST (DrumFilter, UnknownModeIsSilentAndResetClearsState)
     EXPECT_EQ (filter.state1, 0.0f);
     EXPECT_EQ (filter.state2, 0.0f);
 }
+
+TEST (DrumFilter, RunCoefficientsEqualThoseWorkedOutSampleBySample)
+{
+    // A moving cutoff (worked out side by side), a steady one, and cutoffs
+    // beyond the tan series' reach at a low sample rate.
+    struct Case
+    {
+        float fromHz, toHz, resonance;
+        double rate;
+    };
+    for (const auto& c : { Case { 200.0f, 9000.0f, 0.7f, 48000.0 }, Case { 1500.0f, 1500.0f, 0.3f, 44100.0 },
+                           Case { 4000.0f, 18000.0f, 0.5f, 22050.0 } })
+    {
+        constexpr int length = 64;
+        float cutoffs[length], resonances[length];
+        for (int i = 0; i < length; ++i)
+        {
+            cutoffs[i] = c.fromHz + (c.toHz - c.fromHz) * (float) i / (float) (length - 1);
+            resonances[i] = c.resonance + (c.fromHz != c.toHz ? 0.001f * (float) (i % 3) : 0.0f);
+        }
+
+        DrumFilter runFilter, sampleFilter;
+        DrumFilter::CoefficientRun<length> run;
+        runFilter.coefficientsFor (cutoffs, resonances, length, c.rate, run);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto expected = sampleFilter.coefficientsFor (cutoffs[i], resonances[i], c.rate);
+            const auto actual = run[i];
+            EXPECT_EQ (actual.g, expected.g) << c.fromHz << " sample " << i;
+            EXPECT_EQ (actual.h, expected.h) << c.fromHz << " sample " << i;
+            EXPECT_EQ (actual.state1Gain, expected.state1Gain) << c.fromHz << " sample " << i;
+            EXPECT_EQ (actual.saturatorGain, expected.saturatorGain) << c.fromHz << " sample " << i;
+        }
+    }
+}
