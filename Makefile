@@ -13,7 +13,7 @@ FUZZ_SECONDS ?= 60
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-SANITIZER_TARGETS = velmorin_tests velmorin_vst3_host_tests velmorin-render
+SANITIZER_TARGETS = velmorin_tests velmorin_editor_tests velmorin_vst3_host_tests velmorin-render
 
 .PHONY: deps configure build demo install test test-asan test-tsan test-rtsan bench fuzz clean
 
@@ -43,6 +43,7 @@ test-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIN_SANITIZERS=address,undefined -DVELMORIN_BUILD_BENCHMARKS=OFF
 	cmake --build build-asan --target $(SANITIZER_TARGETS) -j$(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/asan/lsan.supp \
 	  xvfb-run -a ctest --output-on-failure -j2
 
 # ThreadSanitizer over the tests where the audio and message threads meet.

@@ -58,12 +58,7 @@ const char* const noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#
 
 juce::String noteNameText (float value, int maximumLength)
 {
-    const auto n = (int) value;
-    juce::String text;
-
-    if (n >= 0 && n <= 127)
-        text = juce::String (noteNames[n % 12]) + juce::String (n / 12 - 1);
-
+    const auto text = midiNoteName ((int) value);
     return maximumLength > 0 ? text.substring (0, maximumLength - 1) : text;
 }
 
@@ -151,6 +146,11 @@ const juce::StringArray& partSuffixes()
 juce::String partPrefix (int part)
 {
     return (part >= 1 && part <= 11) ? prefixes[part] : prefixes[0];
+}
+
+juce::String midiNoteName (int n)
+{
+    return (n >= 0 && n <= 127) ? juce::String (noteNames[n % 12]) + juce::String (n / 12 - 1) : juce::String();
 }
 
 juce::String partNoteName (int part)

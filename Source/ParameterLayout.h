@@ -35,6 +35,9 @@ namespace ParameterIds
 // Identifier prefix of a part ("C", "C_Sharp" ... "B"); "C" for any index outside 1 to 11.
 juce::String partPrefix (int part);
 
+// Name of a MIDI note: "C-1" for 0, "C4" for 60, "G9" for 127; empty outside.
+juce::String midiNoteName (int noteNumber);
+
 // Note name of a part ("C", "C#" ... "B").
 juce::String partNoteName (int part);
 

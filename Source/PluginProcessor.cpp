@@ -1,7 +1,9 @@
 #include "PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
 #include "engine/VelmorinSynthSound.h"
 #include "engine/VelmorinSynthVoice.h"
+#include "state/ExternalXml.h"
 #include "state/FactoryContent.h"
 #include "state/KitFile.h"
 #include "state/PluginState.h"
@@ -15,6 +17,33 @@ constexpr float defaultLevelGain = 0.501187f; // -6 dB
 constexpr int initialBufferSize = 512;
 constexpr int startupFactoryKit = 5; // "Leftfield_Kit"
 constexpr int pendingProgramPollMs = 20;
+
+// <config>/Norvak_Sonics/Velmorin.prefs: beside the presets, where Linux users
+// look for a program's settings (the framework would put it in the home folder).
+std::unique_ptr<juce::PropertiesFile> makeSettingsFile()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Velmorin";
+    options.folderName = "Norvak_Sonics";
+    options.filenameSuffix = ".prefs";
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+
+    const auto file = PresetFolder::applicationDataFolder()
+                          .getChildFile (options.folderName)
+                          .getChildFile (options.applicationName + options.filenameSuffix);
+
+    // The framework's parser is not safe on damaged text. A file that is not a
+    // properties document holds no size anyway, and the next save replaces it.
+    if (file.existsAsFile() && ExternalXml::parseFile (file) == nullptr)
+        (void) file.deleteFile();
+
+    return std::make_unique<juce::PropertiesFile> (file, options);
+}
 }
 
 juce::AudioProcessor::BusesProperties VelmorinAudioProcessor::makeBuses()
@@ -138,6 +167,7 @@ VelmorinAudioProcessor::VelmorinAudioProcessor()
     registerFactoryContent (factorySounds, factoryKits);
     loadStartupState();
     pendingProgramTimer.startTimer (pendingProgramPollMs);
+    settingsFile = makeSettingsFile();
 }
 
 void VelmorinAudioProcessor::loadStartupState()
@@ -229,7 +259,11 @@ void VelmorinAudioProcessor::setStateInformation (const void* data, int sizeInBy
     parameters.replaceState (restored.parameterTree);
 }
 
-VelmorinAudioProcessor::~VelmorinAudioProcessor() = default;
+VelmorinAudioProcessor::~VelmorinAudioProcessor()
+{
+    if (settingsFile != nullptr)
+        (void) settingsFile->saveIfNeeded();
+}
 
 bool VelmorinAudioProcessor::canAddBus (bool isInput) const
 {
@@ -260,7 +294,7 @@ bool VelmorinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) 
 
 juce::AudioProcessorEditor* VelmorinAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VelmorinAudioProcessorEditor (*this);
 }
 
 void VelmorinAudioProcessor::seedRandomGenerators (juce::int64 seed)

@@ -1,12 +1,7 @@
+#include "MessageLoop.h"
 #include "StateTestHelpers.h"
 
 using namespace testing_helpers;
-
-namespace juce
-{
-// The framework's Linux message loop step, used to let timers fire in a test.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -86,10 +81,7 @@ TEST_F (ProgramChangeTest, TheAudioThreadOnlyHandsTheLoadOver)
     EXPECT_EQ (processor->pendingProgram.load(), 0);
 
     // The processor's own timer performs the load when no one else does.
-    const auto until = juce::Time::getMillisecondCounter() + 300;
-    while (juce::Time::getMillisecondCounter() < until && processor->kitName == startupKit)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (5);
+    runMessageLoopUntil (300, [&] { return processor->kitName != startupKit; });
     EXPECT_EQ (processor->kitName, "a");
     EXPECT_FALSE (processor->pendingProgramLoad.load());
 }

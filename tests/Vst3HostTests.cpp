@@ -3,7 +3,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "MessageLoop.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -176,6 +181,51 @@ TEST (Vst3Module, PlaysANoteAudiblyAndFinitely)
     instance.releaseResources();
     EXPECT_GT (peak, 0.05f);
     EXPECT_LT (peak, 1.2f);
+}
+
+TEST (Vst3Module, OpensItsWindowWhileAudioRuns)
+{
+    const auto plugin = loadVelmorin();
+    ASSERT_NE (plugin.instance, nullptr);
+    auto& instance = *plugin.instance;
+    instance.enableAllBuses();
+    instance.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (instance.getTotalNumOutputChannels(), 256);
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            juce::MidiBuffer midi;
+            if (i % 16 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + i % 12, 1.0f), 0);
+            instance.processBlock (buffer, midi);
+        }
+    });
+
+    ASSERT_TRUE (instance.hasEditor());
+    for (int round = 0; round < 3; ++round)
+    {
+        // What a DAW shows: the view inside its own window.
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        juce::DocumentWindow window ("Velmorin", juce::Colours::black, 0);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+        testing_helpers::runMessageLoop (300);
+
+        EXPECT_EQ (editor->getWidth(), 860);
+        EXPECT_EQ (editor->getHeight(), 630);
+
+        window.clearContentComponent();
+        instance.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    stop = true;
+    audio.join();
+    instance.releaseResources();
 }
 
 TEST (Vst3Matrix, EverySampleRateAndBlockSize)

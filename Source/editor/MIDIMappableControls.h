@@ -1,0 +1,49 @@
+#pragma once
+
+#include "gui/IconButtonControl.h"
+#include "gui/KnobControl.h"
+
+#include <memory>
+
+namespace velmorin
+{
+// A control the user can map to a MIDI controller. The Alt-click menu only
+// records the request and broadcasts a change; the MIDI learn manager, which
+// listens, acts on the map and clears the flag.
+class MIDITarget : public juce::ChangeBroadcaster
+{
+public:
+    ~MIDITarget() override = default;
+
+    juce::String paramID;
+    bool assignRequested = false;
+    bool clearRequested = false;
+};
+
+class NvksKnob : public nvks::gui::KnobControl, public MIDITarget
+{
+public:
+    // Alt-click opens the learn menu once the knob knows its parameter.
+    void mouseDown (const juce::MouseEvent&) override;
+};
+
+class NvksButton : public nvks::gui::IconButtonControl, public MIDITarget
+{
+public:
+    using nvks::gui::IconButtonControl::IconButtonControl;
+
+    void mouseDown (const juce::MouseEvent&) override;
+};
+
+// Makes the mappable controls of one part's control group, in its colour.
+struct MappableControlFactory
+{
+    std::unique_ptr<NvksKnob> makeKnob() const;
+
+    // A toggle showing the icon in white when off and in the part colour when
+    // on or pressed.
+    std::unique_ptr<NvksButton> makeIconButton (const void* svgData, size_t size) const;
+
+    juce::Colour partColour;
+};
+}

@@ -1,0 +1,44 @@
+#include "NoteValueControl.h"
+
+#include "PluginProcessor.h"
+
+namespace velmorin
+{
+NoteValueControl::NoteValueControl (VelmorinAudioProcessor& p, const juce::String& id, const juce::Colour& colour)
+    : processor (p), textColour (colour), parameterId (id)
+{
+    label.setJustificationType (juce::Justification::centred);
+    label.setFont (juce::Font (10.0f));
+    label.setColour (juce::Label::textColourId, textColour);
+    label.setColour (juce::Label::backgroundColourId, juce::Colour (0x00000000));
+    addAndMakeVisible (label);
+
+    // Invisible, above the label, so that it takes the drags.
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    addAndMakeVisible (slider);
+    slider.setAlpha (0.0f);
+
+    if (processor.parameters.getParameter (parameterId) != nullptr)
+        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters, parameterId, slider);
+}
+
+NoteValueControl::~NoteValueControl() = default;
+
+void NoteValueControl::updateText()
+{
+    if (const auto* value = processor.parameters.getRawParameterValue (parameterId))
+        label.setText (midiNoteName ((int) value->load()), juce::dontSendNotification);
+}
+
+void NoteValueControl::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+}
+
+void NoteValueControl::resized()
+{
+    label.setBounds (1, 1, juce::jmax (0, getWidth() - 2), juce::jmax (0, getHeight() - 2));
+    slider.setBounds (label.getBounds());
+}
+}
