@@ -62,8 +62,9 @@ test-rtsan: deps
 	  xvfb-run -a build-rtsan/tests/rtsan/velmorin_rtsan_tests
 
 bench: configure
-	cmake --build $(BUILD_DIR) --target velmorin_bench -j$(JOBS)
+	cmake --build $(BUILD_DIR) --target velmorin_bench velmorin_editor_bench -j$(JOBS)
 	$(BUILD_DIR)/bench/velmorin_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	xvfb-run -a $(BUILD_DIR)/bench/velmorin_editor_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 # Each fuzz target runs for FUZZ_SECONDS; crashes land in $(FUZZ_DIR)/artifacts.
 fuzz: deps

@@ -106,6 +106,10 @@ public:
     // RMS of each part's last block, for the editor's meters.
     std::array<std::atomic<float>, numParts> partLevels {};
 
+    // The part whose engine panel the editor showed last; message thread only,
+    // not saved with the state.
+    int editorFocusedPart = 0;
+
     // The editor's preferences (its last size), shared by all instances of the
     // user: read when the processor is created, written by its editors.
     std::unique_ptr<juce::PropertiesFile> settingsFile;

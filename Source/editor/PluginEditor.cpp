@@ -3,10 +3,8 @@
 #include "GuiResources.h"
 
 VelmorinAudioProcessorEditor::VelmorinAudioProcessorEditor (VelmorinAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), velmorinProcessor (p)
+    : juce::AudioProcessorEditor (p), velmorinProcessor (p), mainComponent (p)
 {
-    mainComponent.setSize (baseWidth, baseHeight);
-
     lookAndFeel.setColour (juce::TabbedButtonBar::frontTextColourId, juce::Colour (0xffffffff));
     lookAndFeel.setColour (juce::TabbedButtonBar::tabTextColourId, juce::Colour (0xff000000));
     lookAndFeel.setColour (juce::TabbedButtonBar::tabOutlineColourId, juce::Colour (0xff272727));
@@ -22,7 +20,7 @@ VelmorinAudioProcessorEditor::VelmorinAudioProcessorEditor (VelmorinAudioProcess
     addAndMakeVisible (mainComponent);
 
     setResizable (true, true);
-    getConstrainer()->setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
+    getConstrainer()->setFixedAspectRatio ((double) layout.totalWidth / (double) layout.totalHeight);
     getConstrainer()->setMinimumWidth (minimumWidth);
 
     // Applied as stored, without the constrainer: a host may have chosen it.
@@ -37,13 +35,13 @@ VelmorinAudioProcessorEditor::~VelmorinAudioProcessorEditor()
 
 juce::Rectangle<int> VelmorinAudioProcessorEditor::storedSize() const
 {
-    const juce::Rectangle<int> standard (baseWidth, baseHeight);
+    const juce::Rectangle<int> standard (layout.totalWidth, layout.totalHeight);
     auto* settings = velmorinProcessor.settingsFile.get();
     if (settings == nullptr)
         return standard;
 
-    const auto width = settings->getIntValue (widthKey, baseWidth);
-    const auto height = settings->getIntValue (heightKey, baseHeight);
+    const auto width = settings->getIntValue (widthKey, layout.totalWidth);
+    const auto height = settings->getIntValue (heightKey, layout.totalHeight);
 
     // A damaged or hand-edited file must not give an unusable window.
     if (width < minimumWidth || height <= 0)
@@ -60,8 +58,8 @@ void VelmorinAudioProcessorEditor::resized()
 {
     // Only the width sets the scale. A host's own scale factor is a transform of
     // the editor itself, on top of this one.
-    mainComponent.setBounds (0, 0, baseWidth, baseHeight);
-    const auto scale = (float) getWidth() / (float) baseWidth;
+    mainComponent.setBounds (0, 0, layout.totalWidth, layout.totalHeight);
+    const auto scale = (float) getWidth() / (float) layout.totalWidth;
     mainComponent.setTransform (juce::AffineTransform::scale (scale, scale));
 
     if (auto* settings = velmorinProcessor.settingsFile.get())

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "editor/GuiLayout.h"
+#include "editor/MainComponent.h"
 #include "gui/NSLookAndFeel.h"
 
 // The plug-in window. Its content is laid out once at 860 x 630 and scaled as
@@ -8,9 +10,6 @@
 class VelmorinAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
-    static constexpr int baseWidth = 860;
-    static constexpr int baseHeight = 630;
-    static constexpr int minimumWidth = baseWidth / 4;
 
     explicit VelmorinAudioProcessorEditor (VelmorinAudioProcessor&);
     ~VelmorinAudioProcessorEditor() override;
@@ -18,14 +17,16 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    juce::Component& getMainComponent() noexcept { return mainComponent; }
+    MainComponent& getMainComponent() noexcept { return mainComponent; }
 
 private:
     juce::Rectangle<int> storedSize() const;
 
     VelmorinAudioProcessor& velmorinProcessor;
     nvks::gui::NSLookAndFeel lookAndFeel;
-    juce::Component mainComponent; // stands in for the main component
+    GuiLayout layout = GuiLayout::build();
+    MainComponent mainComponent;
+    const int minimumWidth = layout.totalWidth / 4;
     const juce::Identifier widthKey { "editor_width" };
     const juce::Identifier heightKey { "editor_height" };
 

@@ -163,7 +163,7 @@ TEST_F (EditorShell, HostScaleFactorComposesWithTheWidthScale)
     closeEditor (processor, editor);
 }
 
-TEST_F (EditorShell, LookUsesTheEmbeddedTypefaceAndBlackBackground)
+TEST_F (EditorShell, LookUsesTheEmbeddedTypeface)
 {
     VelmorinAudioProcessor processor;
     auto editor = openEditor (processor);
@@ -174,8 +174,6 @@ TEST_F (EditorShell, LookUsesTheEmbeddedTypefaceAndBlackBackground)
     EXPECT_EQ (look.getTypefaceForFont (juce::Font (12.0f))->getName(), "Orbitron");
     EXPECT_EQ (editor->getMainComponent().getLookAndFeel().getTypefaceForFont (juce::Font (10.0f))->getName(), "Orbitron");
     EXPECT_EQ (look.findColour (juce::TabbedComponent::outlineColourId), juce::Colour (0x00000000));
-
-    EXPECT_TRUE (drawing::near (drawing::snapshot (*editor).getPixelAt (430, 315), juce::Colours::black));
     closeEditor (processor, editor);
 
     // The framework falls back to its own look once the editor is gone.

@@ -203,7 +203,8 @@ TEST (MIDIMappableControls, AltClickOpensTheLearnMenuAndAChoiceBroadcastsOnce)
         {
             EXPECT_FALSE (toggle->getToggleState()) << c.what;
         }
-        runMessageLoop (20);
+        // The menu window opens at once; checked before the loop runs, as a
+        // window manager may take it away again.
         EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), c.opensMenu) << c.what;
         runMessageLoop (20);
     }
@@ -217,7 +218,6 @@ TEST (MIDIMappableControls, AltClickOpensTheLearnMenuAndAChoiceBroadcastsOnce)
         knob->assignRequested = knob->clearRequested = false;
         knob->addChangeListener (&counter);
         knob->mouseDown (altClickAt (*knob, { 20.0f, 20.0f }));
-        runMessageLoop (20);
 
         auto* menu = juce::Component::getCurrentlyModalComponent();
         ASSERT_NE (menu, nullptr);
@@ -237,7 +237,6 @@ TEST (MIDIMappableControls, AltClickOpensTheLearnMenuAndAChoiceBroadcastsOnce)
     knob->assignRequested = knob->clearRequested = false;
     knob->addChangeListener (&counter);
     knob->mouseDown (altClickAt (*knob, { 20.0f, 20.0f }));
-    runMessageLoop (20);
     juce::PopupMenu::dismissAllActiveMenus();
     runMessageLoop (50);
     EXPECT_FALSE (knob->assignRequested || knob->clearRequested);
@@ -246,7 +245,6 @@ TEST (MIDIMappableControls, AltClickOpensTheLearnMenuAndAChoiceBroadcastsOnce)
 
     // A menu still open when its control goes does nothing when chosen later.
     toggle->mouseDown (altClickAt (*toggle, { 10.0f, 10.0f }));
-    runMessageLoop (20);
     toggle.reset();
     if (auto* menu = juce::Component::getCurrentlyModalComponent())
     {

@@ -1,0 +1,417 @@
+#include "MainComponent.h"
+
+#include "editor/Labels.h"
+#include "state/PresetFolder.h"
+#include "state/SoundParameters.h"
+
+#include "GuiResources.h"
+
+namespace
+{
+// All share saturation 0.5 and brightness 224/255; only the hue differs.
+constexpr juce::uint32 basePartColours[numParts] = { 0xffe08970, 0xffe0c170, 0xffc7e070, 0xff8fe070,
+                                                     0xff70e089, 0xff70e0c1, 0xffe070d9, 0xffe070a1,
+                                                     0xffe07770, 0xffe0af70, 0xffd9e070, 0xffa1e070 };
+
+const juce::Colour window (0xff191919);
+
+std::unique_ptr<juce::Label> makeCaption (const juce::String& text, float fontHeight)
+{
+    auto label = makeLabel (text);
+    label->setFont (juce::Font (fontHeight));
+    return label;
+}
+
+// 0 and 1 exactly at the ends, else to the nearest step.
+juce::uint8 alphaByte (float alpha)
+{
+    return alpha <= 0.0f ? 0 : alpha >= 1.0f ? 255 : (juce::uint8) juce::roundToInt (alpha * 255.0f);
+}
+}
+
+MainComponent::MainComponent (VelmorinAudioProcessor& p)
+    : processor (&p),
+      midiLearnManager (p.ccMapper),
+      focusedPart (juce::jlimit (0, numParts - 1, p.editorFocusedPart)),
+      attachments (p.parameters),
+      partParameterIds (SoundParameters::partParameterIds())
+{
+    tabs.setTabBarDepth (30);
+
+    const juce::StringArray captionTexts { "RANDOM", "PART", "CLEAR", "ROUTING" };
+    for (int g = 0; g < GuiLayout::numGroups; ++g)
+    {
+        auto& caption = groupLabels.captions[(size_t) g];
+        caption = makeCaption (captionTexts[g], GroupLabels::fontHeight);
+        caption->setColour (juce::Label::backgroundColourId, window);
+    }
+
+    outputAmp.caption = makeCaption ("OUT AMP", 13.0f);
+    outputAmp.caption->setColour (juce::Label::textColourId, outputAmp.textColour);
+    outputAmp.slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    outputAmp.slider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffffffff));
+    outputAmp.slider.setTextValueSuffix (" dB");
+
+    polyphonySelector.caption = makeCaption ("POLY", 13.0f);
+    polyphonySelector.caption->setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
+    polyphonySelector.box.addItemList ({ "MONO", "MED", "HIGH" }, 1);
+
+    kitNavigator.kitNameButton.setTitle ("Kit Menu");
+    kitNavigator.previousKit = nvks::gui::IconButtonControl::fromSvg (GuiResources::left_icon_svg, GuiResources::left_icon_svgSize);
+    kitNavigator.nextKit = nvks::gui::IconButtonControl::fromSvg (GuiResources::right_icon_svg, GuiResources::right_icon_svgSize);
+    kitNavigator.previousKit->setTitle ("Previous Kit");
+    kitNavigator.nextKit->setTitle ("Next Kit");
+
+    productLogo = std::make_unique<velmorin::LogoComponent> (GuiResources::Velmorin_Logo_svg, GuiResources::Velmorin_Logo_svgSize);
+    makerLogo = std::make_unique<velmorin::LogoComponent> (GuiResources::NS_Typo_Light_svg, GuiResources::NS_Typo_Light_svgSize);
+
+    for (int part = 0; part < numParts; ++part)
+    {
+        partColours[(size_t) part] = juce::Colour (basePartColours[part]).withMultipliedSaturation (0.8f);
+
+        // Stands in for the part's engine panel.
+        auto* page = new juce::Component();
+        page->setSize (layout.panelArea.getWidth(), layout.panelArea.getHeight());
+        tabs.addTab (partNoteName (part), juce::Colour (0xff000000), page, true);
+        tabs.setTabBackgroundColour (part, juce::Colour (0xff272727).withMultipliedBrightness (0.7f));
+
+        buildStrip (part);
+    }
+
+    tabs.setTabBarDepth (layout.tabBarDepth);
+    addAndMakeVisible (tabs);
+    tabs.setCurrentTabIndex (focusedPart, false);
+
+    topBar.routing.setButtonText (processor->multiOutState.load() ? "MULTI" : "MAIN");
+    const std::array<std::pair<juce::TextButton*, const char*>, GuiLayout::numCommandButtons> commands {
+        { { &topBar.routing, "Multi Out" },
+          { &topBar.trig, "Randomize All Trigger Probabilities" },
+          { &topBar.param, "Randomize Parameters For All Sounds" },
+          { &topBar.sound, "Randomize Preset For All Sounds" },
+          { &topBar.copy, "Copy Sound" },
+          { &topBar.paste, "Paste Sound" },
+          { &topBar.mute, "Clear All Mutes" },
+          { &topBar.solo, "Clear All Solos" } }
+    };
+    for (auto& [button, title] : commands)
+    {
+        button->setTitle (title);
+        addAndMakeVisible (button);
+        button->addListener (this);
+    }
+
+    for (auto& caption : groupLabels.captions)
+        addAndMakeVisible (*caption);
+    addAndMakeVisible (*outputAmp.caption);
+    addAndMakeVisible (outputAmp.slider);
+    attachments.addSlider (outputAmp.slider, ParameterIds::outputAmplitude);
+    addAndMakeVisible (*polyphonySelector.caption);
+    addAndMakeVisible (polyphonySelector.box);
+    attachments.addComboBox (polyphonySelector.box, ParameterIds::polyphony);
+
+    for (juce::Button* button : { (juce::Button*) kitNavigator.previousKit.get(), (juce::Button*) &kitNavigator.kitNameButton,
+                                  (juce::Button*) kitNavigator.nextKit.get() })
+    {
+        addAndMakeVisible (button);
+        button->addListener (this);
+    }
+
+    menuButton = nvks::gui::IconButtonControl::fromSvg (GuiResources::menu_icon_svg, GuiResources::menu_icon_svgSize);
+    addAndMakeVisible (*menuButton);
+    menuButton->addListener (this);
+
+    productLogo->setAlignment (velmorin::LogoComponent::left);
+    makerLogo->setAlignment (velmorin::LogoComponent::right);
+    for (auto* logo : { productLogo.get(), makerLogo.get() })
+    {
+        addAndMakeVisible (*logo);
+        logo->toBack();
+        logo->setAlpha (0.8f);
+    }
+
+    setSize (layout.totalWidth, layout.totalHeight);
+    startTimer (timerPeriodMs);
+}
+
+MainComponent::~MainComponent()
+{
+    processor->editorFocusedPart = focusedPart;
+}
+
+void MainComponent::buildStrip (int part)
+{
+    auto& strip = *(strips[(size_t) part] = std::make_unique<PadStrip> (partColours[(size_t) part]));
+
+    const auto bind = [this, part] (auto& control, PartParam param)
+    {
+        const auto id = partParameterIdString (param, part);
+        addAndMakeVisible (control);
+        if constexpr (std::is_base_of_v<juce::Slider, std::decay_t<decltype (control)>>)
+            attachments.addSlider (control, id);
+        else
+            attachments.addButton (control, id);
+        control.paramID = id;
+        control.addChangeListener (&midiLearnManager);
+    };
+    bind (*strip.level, PartParam::level);
+    bind (*strip.pan, PartParam::pan);
+    strip.pan->getProperties().set ("bipolar", true);
+    bind (*strip.solo, PartParam::solo);
+    bind (*strip.mute, PartParam::mute);
+
+    // The engine panels step and choose the part's sound presets; until they
+    // exist these buttons have nothing to call.
+    for (auto* button : { strip.previousSound.get(), strip.nextSound.get(), strip.randomSound.get() })
+        addAndMakeVisible (*button);
+
+    addAndMakeVisible (strip.focusButton);
+    strip.focusButton.addListener (this);
+    strip.focusButton.setLookAndFeel (&transparentLook.get());
+
+    for (auto* label : { strip.ampCaption.get(), strip.panCaption.get(), strip.nameLabel.get() })
+        addAndMakeVisible (*label);
+    strip.nameLabel->setText (tabs.getTabNames()[part], juce::dontSendNotification);
+}
+
+void MainComponent::resized()
+{
+    tabs.setBounds (layout.panelArea);
+
+    for (int part = 0; part < numParts; ++part)
+        strips[(size_t) part]->layout (layout.stripCell (part));
+
+    const auto buttons = topBar.inLayoutOrder();
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        const auto cell = layout.buttonCells[i];
+        buttons[i]->setBounds (cell.getX() + (cell.getWidth() - layout.textButtonWidth) / 2,
+                               cell.getY() + (cell.getHeight() - layout.textButtonHeight) / 2,
+                               layout.textButtonWidth, layout.textButtonHeight);
+    }
+    // The routing group also holds the polyphony selector, so its button and caption move left.
+    topBar.routing.setBounds (topBar.routing.getBounds().translated (-40, 0));
+
+    for (size_t g = 0; g < GuiLayout::numGroups; ++g)
+        groupLabels.captions[g]->setBounds (layout.captions[g]);
+    groupLabels.captions[GuiLayout::routingGroup]->setBounds (layout.captions[GuiLayout::routingGroup].translated (-40, 0));
+
+    const auto routing = topBar.routing.getBounds();
+    polyphonySelector.box.setBounds (routing.getX() + 66, routing.getY(), routing.getWidth() + 8, routing.getHeight());
+    polyphonySelector.caption->setBounds (groupLabels.captions[GuiLayout::routingGroup]->getBounds().translated (70, 0));
+
+    outputAmp.caption->setBounds (layout.outputCaptionArea.translated (0, 2));
+    outputAmp.slider.setBounds (layout.outputSliderArea.withSizeKeepingCentre (80, 16));
+
+    kitNavigator.previousKit->setBounds (layout.previousKit);
+    kitNavigator.kitNameButton.setBounds (layout.kitName);
+    kitNavigator.nextKit->setBounds (layout.nextKit);
+
+    const auto next = layout.nextKit;
+    const auto icon = layout.iconButtonSize;
+    menuButton->setBounds (next.getX() + next.getWidth() / 2 + icon + (next.getWidth() - icon) / 2,
+                           next.getCentreY() - icon / 2, icon, icon);
+
+    const auto bar = layout.bottomBar;
+    productLogo->setBounds (bar.getX() + 56, bar.getY() + 17, bar.getWidth() - 40, bar.getHeight() - 40);
+    makerLogo->setBounds (bar.getX() - 20, bar.getY() + 18, bar.getWidth() - 36, bar.getHeight() - 36);
+}
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff000000));
+
+    g.setColour (window);
+    g.fillRect (layout.stripArea.withX (0).withWidth (layout.totalWidth));
+    g.fillRect (0, layout.stripArea.getBottom(), layout.totalWidth, layout.bottomBar.getY() - layout.stripArea.getBottom());
+    g.fillRect (layout.bottomBar);
+
+    for (int part = 0; part < numParts; ++part)
+        drawStrip (g, layout.stripCell (part), part);
+
+    // Rules under the RANDOM, PART and CLEAR groups, behind their opaque captions.
+    const auto ruleY = layout.captions[0].getY() + layout.captionHeight / 2 - 1;
+    g.setColour (juce::Colour (0xffffffff));
+    for (const auto& [first, last] : { std::pair { &topBar.trig, &topBar.sound }, std::pair { &topBar.copy, &topBar.paste },
+                                       std::pair { &topBar.mute, &topBar.solo } })
+        g.fillRect (first->getX(), ruleY, last->getRight() - first->getX(), 1);
+
+    g.setColour (juce::Colour (0xff000000));
+    g.fillRect (layout.bottomBar.withHeight (2));
+}
+
+void MainComponent::drawStrip (juce::Graphics& g, juce::Rectangle<int> cell, int part) const
+{
+    const auto colour = partColours[(size_t) part];
+
+    g.setColour (juce::Colour (0xff000000));
+    g.fillRect (cell);
+    g.setColour (window);
+    g.fillRect (cell.reduced (1));
+
+    auto brightness = 1.0f;
+    if (part == focusedPart)
+    {
+        g.setColour (colour.withAlpha ((juce::uint8) 153));
+        g.fillRect (cell.reduced (1));
+        brightness = 1.5f;
+    }
+    g.setColour (window.withMultipliedBrightness (brightness));
+    g.fillRect (cell.reduced (2));
+
+    const auto level = juce::jlimit (0.0f, 1.0f, processor->partLevels[(size_t) part].load (std::memory_order_relaxed));
+    g.setColour (colour.withAlpha (alphaByte (0.6f * std::sqrt (level))));
+    g.fillRect (cell.reduced (2));
+
+    g.setColour (colour);
+    g.fillRect (cell.getX() + 2, cell.getBottom() - 12, cell.getWidth() - 4, 10);
+}
+
+void MainComponent::timerCallback()
+{
+    processor->loadPendingProgram();
+
+    topBar.routing.setButtonText (processor->multiOutState.load() ? "MULTI" : "MAIN");
+
+    for (int part = 0; part < numParts; ++part)
+    {
+        const auto& name = processor->soundNames[part];
+        auto& label = *strips[(size_t) part]->nameLabel;
+        if (label.getText() != name)
+            label.setText (name, juce::dontSendNotification);
+    }
+
+    kitNavigator.kitNameButton.setButtonText (processor->kitName);
+    repaint (layout.stripArea);
+}
+
+void MainComponent::focusPart (int part)
+{
+    focusedPart = part;
+    tabs.setCurrentTabIndex (part, false);
+}
+
+void MainComponent::buttonClicked (juce::Button* button)
+{
+    auto& bulk = processor->bulkActions;
+
+    if (button == &topBar.routing)
+        processor->multiOutState = ! processor->multiOutState.load();
+    else if (button == &topBar.trig)
+        bulk.randomizeTriggerProbabilities();
+    else if (button == &topBar.param)
+        bulk.randomizeAllSounds();
+    else if (button == &topBar.sound)
+        {} // the engine panels choose the sounds; they are not there yet
+    else if (button == &topBar.copy)
+        bulk.copySound (tabs.getCurrentTabIndex());
+    else if (button == &topBar.paste)
+        bulk.pasteSound (tabs.getCurrentTabIndex());
+    else if (button == &topBar.mute)
+        bulk.unmuteAll();
+    else if (button == &topBar.solo)
+        bulk.unsoloAll();
+    else if (button == &kitNavigator.kitNameButton)
+        showKitMenu();
+    else if (button == kitNavigator.previousKit.get())
+        processor->kits.selectPreviousKit();
+    else if (button == kitNavigator.nextKit.get())
+        processor->kits.selectNextKit();
+    else if (button == menuButton.get())
+        showMainMenu();
+    else
+        for (int part = 0; part < numParts; ++part)
+            if (button == &strips[(size_t) part]->focusButton)
+                focusPart (part);
+}
+
+juce::PopupMenu MainComponent::createKitMenu()
+{
+    const auto& current = processor->kitName;
+    const auto& factoryNames = processor->factoryKits.names;
+    const auto userNames = PresetFolder::listUserKits();
+
+    juce::PopupMenu factory, user;
+    for (int i = 0; i < factoryNames.size(); ++i)
+        factory.addItem (i + 1, factoryNames[i], true, factoryNames[i] == current);
+    for (int i = 0; i < userNames.size(); ++i)
+        user.addItem (factoryNames.size() + i + 1, userNames[i], true, userNames[i] == current);
+
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.addSubMenu ("FACTORY", factory, true);
+    menu.addSubMenu ("USER", user, true);
+    return menu;
+}
+
+void MainComponent::kitMenuChosen (int itemId)
+{
+    // The user list is read again: what is on disk now decides.
+    processor->kits.kitMenuResult (itemId);
+}
+
+void MainComponent::showKitMenu()
+{
+    // The host may close the window while the menu is open.
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+    createKitMenu().showMenuAsync (juce::PopupMenu::Options()
+                                       .withTargetComponent (&kitNavigator.kitNameButton)
+                                       .withMinimumWidth (60)
+                                       .withMaximumNumColumns (4),
+                                   [safeThis] (int result)
+                                   {
+                                       if (safeThis != nullptr && result != 0)
+                                           safeThis->kitMenuChosen (result);
+                                   });
+}
+
+juce::PopupMenu MainComponent::createMainMenu()
+{
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+    const auto action = [safeThis] (std::function<void (MainComponent&)> work)
+    {
+        return [safeThis, work]
+        {
+            if (safeThis != nullptr)
+                work (*safeThis);
+        };
+    };
+    const auto bulk = [action] (void (BulkParameterActions::*operation)())
+    {
+        return action ([operation] (MainComponent& m) { (m.processor->bulkActions.*operation)(); });
+    };
+
+    juce::PopupMenu clear;
+    clear.addItem ("CLEAR TRIGGER PROBABILITIES", bulk (&BulkParameterActions::clearTriggerProbabilities));
+    clear.addItem ("CLEAR RANDOM RANGES FOR SELECTED PART",
+                   action ([] (MainComponent& m) { m.processor->bulkActions.clearRandomRanges (m.focusedPart); }));
+    clear.addItem ("CLEAR RANDOM RANGES FOR ALL PARTS", bulk (&BulkParameterActions::clearAllRandomRanges));
+
+    juce::PopupMenu midiMap;
+    midiMap.addItem ("CLEAR", action ([] (MainComponent& m) { m.processor->ccMapper.clearAll(); }));
+    midiMap.addItem ("SAVE", action ([] (MainComponent& m) { m.midiLearnManager.saveMidiMap(); }));
+    midiMap.addItem ("LOAD", action ([] (MainComponent& m) { m.midiLearnManager.loadMidiMap(); }));
+
+    juce::PopupMenu menu;
+    menu.addItem ("UNDO", action ([] (MainComponent& m) { m.processor->undoManager.undo(); }));
+    menu.addItem ("REDO", action ([] (MainComponent& m) { m.processor->undoManager.redo(); }));
+    menu.addSubMenu ("CLEAR", clear, true);
+    menu.addItem ("CLONE SELECTED SOUND TO ALL",
+                  action ([] (MainComponent& m) { m.processor->bulkActions.cloneSelectedSoundToAll (m.focusedPart); }));
+    menu.addItem ("INITIALIZE PARAMETERS", bulk (&BulkParameterActions::initializeParameters));
+    menu.addItem ("SAVE CURRENT STATE AS DEFAULT", action ([] (MainComponent& m) { m.processor->saveCurrentStateAsDefault(); }));
+    menu.addItem ("NEW RANDOM SEED", action ([] (MainComponent& m) { m.processor->randomizer.newRandomSeed(); }));
+    menu.addSubMenu ("MIDI MAP", midiMap, true);
+    menu.addItem ("OPEN PRESETS DIRECTORY", action ([] (MainComponent&) { PresetFolder::root().revealToUser(); }));
+    menu.addItem (-10, (juce::String ("Velmorin") + " v " + JucePlugin_VersionString).toUpperCase(), false);
+    return menu;
+}
+
+void MainComponent::showMainMenu()
+{
+    createMainMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (menuButton.get()).withMinimumWidth (60));
+}
+
+void MainComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    processor->kits.loadDroppedFiles (files);
+}

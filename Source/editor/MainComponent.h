@@ -1,0 +1,104 @@
+#pragma once
+
+#include "PluginProcessor.h"
+#include "editor/CCMapperUIManager.h"
+#include "editor/GuiLayout.h"
+#include "editor/LogoComponent.h"
+#include "editor/NSTransparentLook.h"
+#include "editor/PadStrip.h"
+#include "editor/ParameterAttachments.h"
+
+#include <array>
+
+// Everything the window shows, always at its 860 x 630 layout size (the editor
+// scales it): the engine panel of the focused part, the twelve pad strips, the
+// command row and the kit bar. A 60 ms timer keeps names, routing text and the
+// strips' activity glow up to date.
+class MainComponent : public juce::Component,
+                      public juce::Button::Listener,
+                      public juce::Timer,
+                      public juce::FileDragAndDropTarget
+{
+public:
+    explicit MainComponent (VelmorinAudioProcessor&);
+    ~MainComponent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+    void timerCallback() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    // The menus as they are shown: built afresh each time.
+    juce::PopupMenu createKitMenu();
+    juce::PopupMenu createMainMenu();
+    void kitMenuChosen (int itemId);
+
+    int getFocusedPart() const noexcept { return focusedPart; }
+    juce::TabbedComponent& getTabs() noexcept { return tabs; }
+    velmorin::CCMapperUIManager& getMidiLearnManager() noexcept { return midiLearnManager; }
+    juce::Colour getPartColour (int part) const { return partColours[(size_t) part]; }
+
+    static constexpr int timerPeriodMs = 60;
+
+private:
+    void buildStrip (int part);
+    void focusPart (int part);
+    void showKitMenu();
+    void showMainMenu();
+    void drawStrip (juce::Graphics&, juce::Rectangle<int> cell, int part) const;
+
+    VelmorinAudioProcessor* processor;
+    velmorin::CCMapperUIManager midiLearnManager;
+    int focusedPart = 0;
+    juce::SharedResourcePointer<velmorin::NSTransparentLook> transparentLook;
+    GuiLayout layout = GuiLayout::build();
+    std::array<juce::Colour, numParts> partColours;
+
+    juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
+    std::array<std::unique_ptr<PadStrip>, numParts> strips;
+
+    struct TopBar
+    {
+        juce::TextButton trig { "TRIG" }, param { "PARAM" }, sound { "SOUND" }, copy { "COPY" }, paste { "PASTE" },
+            mute { "MUTE" }, solo { "SOLO" }, routing { "MAIN" };
+        std::array<juce::TextButton*, GuiLayout::numCommandButtons> inLayoutOrder() noexcept
+        {
+            return { &trig, &param, &sound, &copy, &paste, &mute, &solo, &routing };
+        }
+    } topBar;
+
+    struct GroupLabels
+    {
+        static constexpr float fontHeight = 13.0f;
+        std::array<std::unique_ptr<juce::Label>, GuiLayout::numGroups> captions;
+    } groupLabels;
+
+    struct OutputAmp
+    {
+        juce::Colour textColour { 0xffffffff };
+        std::unique_ptr<juce::Label> caption;
+        nvks::gui::KnobControl slider;
+    } outputAmp;
+
+    struct PolyphonySelector
+    {
+        std::unique_ptr<juce::Label> caption;
+        juce::ComboBox box;
+    } polyphonySelector;
+
+    struct KitNavigator
+    {
+        juce::TextButton kitNameButton;
+        std::unique_ptr<nvks::gui::IconButtonControl> previousKit, nextKit;
+    } kitNavigator;
+
+    std::unique_ptr<nvks::gui::IconButtonControl> menuButton;
+    ParameterAttachments attachments;
+    std::unique_ptr<velmorin::LogoComponent> productLogo, makerLogo;
+    const std::array<juce::StringArray, numParts>& partParameterIds;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "DrawingTestHelpers.h"
+#include "MessageLoop.h"
+#include "StateTestHelpers.h"
+#include "editor/PluginEditor.h"
+
+#include <functional>
+
+namespace window_testing
+{
+// The first component below `root` (depth first, in child order) that matches.
+inline juce::Component* find (juce::Component& root, const std::function<bool (juce::Component&)>& matches)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (matches (*child))
+            return child;
+        if (auto* found = find (*child, matches))
+            return found;
+    }
+    return nullptr;
+}
+
+// Every matching component below `root`, sorted left to right.
+inline std::vector<juce::Component*> findAll (juce::Component& root, const std::function<bool (juce::Component&)>& matches)
+{
+    std::vector<juce::Component*> found;
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (matches (*child))
+                found.push_back (child);
+            walk (*child);
+        }
+    };
+    walk (root);
+    std::stable_sort (found.begin(), found.end(), [] (auto* a, auto* b) { return a->getX() < b->getX(); });
+    return found;
+}
+
+inline auto withId (const juce::String& id) { return [id] (juce::Component& c) { return c.getComponentID() == id; }; }
+inline auto withTitle (const juce::String& title) { return [title] (juce::Component& c) { return c.getTitle() == title; }; }
+
+inline auto withText (const juce::String& text)
+{
+    return [text] (juce::Component& c)
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (&c))
+            return label->getText() == text;
+        if (auto* button = dynamic_cast<juce::TextButton*> (&c))
+            return button->getButtonText() == text;
+        return false;
+    };
+}
+
+// The main menu button is the only icon button without a title.
+inline bool isMenuButton (juce::Component& c)
+{
+    return dynamic_cast<nvks::gui::IconButtonControl*> (&c) != nullptr && c.getTitle().isEmpty();
+}
+
+// Where a click at `point` of the main component lands: the frontmost
+// component that takes the mouse there.
+inline juce::Component* clickTarget (juce::Component& main, juce::Point<int> point)
+{
+    return main.getComponentAt (point);
+}
+
+inline void click (juce::Button& button)
+{
+    button.triggerClick();
+    testing_helpers::runMessageLoop (20);
+}
+
+// An open editor of a processor, closed as a host would close it.
+struct OpenEditor
+{
+    explicit OpenEditor (VelmorinAudioProcessor& p)
+        : processor (p), editor (dynamic_cast<VelmorinAudioProcessorEditor*> (p.createEditorIfNeeded()))
+    {
+    }
+
+    ~OpenEditor()
+    {
+        processor.editorBeingDeleted (editor.get());
+    }
+
+    MainComponent& main() { return editor->getMainComponent(); }
+
+    VelmorinAudioProcessor& processor;
+    std::unique_ptr<VelmorinAudioProcessorEditor> editor;
+};
+
+inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position, juce::Point<float> downAt,
+                                      juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure,
+             0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, downAt, now, 1, false };
+}
+
+// A vertical drag over a knob, as the mouse would make it.
+inline void dragVertically (juce::Component& knob, float distance)
+{
+    const juce::Point<float> start (knob.getWidth() / 2.0f, knob.getHeight() / 2.0f);
+    knob.mouseDown (mouseEventAt (knob, start, start));
+    knob.mouseDrag (mouseEventAt (knob, start.translated (0.0f, distance), start));
+    knob.mouseUp (mouseEventAt (knob, start.translated (0.0f, distance), start));
+}
+}
