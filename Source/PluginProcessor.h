@@ -110,6 +110,11 @@ public:
     // not saved with the state.
     int editorFocusedPart = 0;
 
+    // The amount of each engine panel's part randomiser (entry 12 unused);
+    // message thread only, kept while no editor is open.
+    std::array<float, numParts + 1> randomizerAmounts { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                                                        1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+
     // The editor's preferences (its last size), shared by all instances of the
     // user: read when the processor is created, written by its editors.
     std::unique_ptr<juce::PropertiesFile> settingsFile;

@@ -25,4 +25,14 @@ inline void runMessageLoop (int milliseconds)
 {
     runMessageLoopUntil (milliseconds, [] { return false; });
 }
+
+// Delivers every message posted so far (a click, an asynchronous update),
+// however busy the machine is.
+inline void runPendingMessages()
+{
+    const auto until = juce::Time::getMillisecondCounter() + 2000;
+    while (juce::Time::getMillisecondCounter() < until && juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
 }

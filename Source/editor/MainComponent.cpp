@@ -1,6 +1,7 @@
 #include "MainComponent.h"
 
 #include "editor/Labels.h"
+#include "editor/PresetMenu.h"
 #include "state/PresetFolder.h"
 #include "state/SoundParameters.h"
 
@@ -37,6 +38,7 @@ MainComponent::MainComponent (VelmorinAudioProcessor& p)
       partParameterIds (SoundParameters::partParameterIds())
 {
     tabs.setTabBarDepth (30);
+    tabs.setOutline (0); // the panels fill the whole area
 
     const juce::StringArray captionTexts { "RANDOM", "PART", "CLEAR", "ROUTING" };
     for (int g = 0; g < GuiLayout::numGroups; ++g)
@@ -69,10 +71,8 @@ MainComponent::MainComponent (VelmorinAudioProcessor& p)
     {
         partColours[(size_t) part] = juce::Colour (basePartColours[part]).withMultipliedSaturation (0.8f);
 
-        // Stands in for the part's engine panel.
-        auto* page = new juce::Component();
-        page->setSize (layout.panelArea.getWidth(), layout.panelArea.getHeight());
-        tabs.addTab (partNoteName (part), juce::Colour (0xff000000), page, true);
+        auto* panel = new SynthEngineComponent (*processor, part, partColours[(size_t) part], &midiLearnManager, &transparentLook.get());
+        tabs.addTab (partNoteName (part), juce::Colour (0xff000000), panel, true);
         tabs.setTabBackgroundColour (part, juce::Colour (0xff272727).withMultipliedBrightness (0.7f));
 
         buildStrip (part);
@@ -159,10 +159,19 @@ void MainComponent::buildStrip (int part)
     bind (*strip.solo, PartParam::solo);
     bind (*strip.mute, PartParam::mute);
 
-    // The engine panels step and choose the part's sound presets; until they
-    // exist these buttons have nothing to call.
-    for (auto* button : { strip.previousSound.get(), strip.nextSound.get(), strip.randomSound.get() })
+    // The part's engine panel steps through and chooses its sound presets.
+    using Operation = void (SynthEngineComponent::*)();
+    for (auto [button, operation] : { std::pair<juce::Button*, Operation> { strip.previousSound.get(), &SynthEngineComponent::selectPreviousSound },
+                                      std::pair<juce::Button*, Operation> { strip.nextSound.get(), &SynthEngineComponent::selectNextSound },
+                                      std::pair<juce::Button*, Operation> { strip.randomSound.get(), &SynthEngineComponent::selectRandomSound } })
+    {
         addAndMakeVisible (*button);
+        button->onClick = [this, part, operation = operation]
+        {
+            if (auto* panel = getPanel (part))
+                (panel->*operation)();
+        };
+    }
 
     addAndMakeVisible (strip.focusButton);
     strip.focusButton.addListener (this);
@@ -274,6 +283,9 @@ void MainComponent::timerCallback()
 
     for (int part = 0; part < numParts; ++part)
     {
+        if (auto* panel = getPanel (part))
+            panel->refresh();
+
         const auto& name = processor->soundNames[part];
         auto& label = *strips[(size_t) part]->nameLabel;
         if (label.getText() != name)
@@ -282,6 +294,11 @@ void MainComponent::timerCallback()
 
     kitNavigator.kitNameButton.setButtonText (processor->kitName);
     repaint (layout.stripArea);
+}
+
+SynthEngineComponent* MainComponent::getPanel (int part)
+{
+    return dynamic_cast<SynthEngineComponent*> (tabs.getTabContentComponent (part));
 }
 
 void MainComponent::focusPart (int part)
@@ -301,7 +318,11 @@ void MainComponent::buttonClicked (juce::Button* button)
     else if (button == &topBar.param)
         bulk.randomizeAllSounds();
     else if (button == &topBar.sound)
-        {} // the engine panels choose the sounds; they are not there yet
+        for (int part = 0; part < numParts; ++part)
+        {
+            if (auto* panel = getPanel (part))
+                panel->selectRandomSound();
+        }
     else if (button == &topBar.copy)
         bulk.copySound (tabs.getCurrentTabIndex());
     else if (button == &topBar.paste)
@@ -326,21 +347,7 @@ void MainComponent::buttonClicked (juce::Button* button)
 
 juce::PopupMenu MainComponent::createKitMenu()
 {
-    const auto& current = processor->kitName;
-    const auto& factoryNames = processor->factoryKits.names;
-    const auto userNames = PresetFolder::listUserKits();
-
-    juce::PopupMenu factory, user;
-    for (int i = 0; i < factoryNames.size(); ++i)
-        factory.addItem (i + 1, factoryNames[i], true, factoryNames[i] == current);
-    for (int i = 0; i < userNames.size(); ++i)
-        user.addItem (factoryNames.size() + i + 1, userNames[i], true, userNames[i] == current);
-
-    juce::PopupMenu menu;
-    menu.setLookAndFeel (&getLookAndFeel());
-    menu.addSubMenu ("FACTORY", factory, true);
-    menu.addSubMenu ("USER", user, true);
-    return menu;
+    return makePresetMenu (processor->factoryKits.names, PresetFolder::listUserKits(), processor->kitName, getLookAndFeel());
 }
 
 void MainComponent::kitMenuChosen (int itemId)

@@ -7,6 +7,7 @@
 #include "editor/NSTransparentLook.h"
 #include "editor/PadStrip.h"
 #include "editor/ParameterAttachments.h"
+#include "editor/SynthEngineComponent.h"
 
 #include <array>
 
@@ -38,6 +39,7 @@ public:
 
     int getFocusedPart() const noexcept { return focusedPart; }
     juce::TabbedComponent& getTabs() noexcept { return tabs; }
+    SynthEngineComponent* getPanel (int part);
     velmorin::CCMapperUIManager& getMidiLearnManager() noexcept { return midiLearnManager; }
     juce::Colour getPartColour (int part) const { return partColours[(size_t) part]; }
 

@@ -39,12 +39,13 @@ void MultiIconToggleControl::refreshFromParameter()
 
 std::optional<int> MultiIconToggleControl::indexFromParameter()
 {
-    // An unknown parameter gives a void value.
-    const auto value = parameters.getParameterAsValue (parameterID).getValue();
-    if (value.isVoid())
+    // The parameter itself, not the tree's copy of it, which follows only on
+    // the tree's timer (up to half a second when idle).
+    const auto* value = parameters.getRawParameterValue (parameterID);
+    if (value == nullptr)
         return std::nullopt;
 
-    const auto candidate = (int) value;
+    const auto candidate = (int) value->load();
     if (candidate < 0 || candidate >= (int) icons.size())
         return std::nullopt;
     return candidate;

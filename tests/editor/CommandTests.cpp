@@ -110,6 +110,20 @@ TEST_F (Commands, EveryCommandButtonReachesItsOperation)
         EXPECT_TRUE (c.happened()) << c.what;
     }
 
+    // SOUND gives every part a random sound preset; a strip's buttons step its own part.
+    for (int part = 0; part < 12; ++part)
+        processor.soundNames.set (part, "Init");
+    click (button (main, withText ("SOUND")));
+    EXPECT_FALSE (processor.soundNames.contains ("Init"));
+    const auto soundOfE = processor.soundNames[4];
+    click (*dynamic_cast<juce::Button*> (findAll (main, withTitle ("Next Sound Preset"), Depth::children)[4]));
+    EXPECT_NE (processor.soundNames[4], soundOfE);
+    click (*dynamic_cast<juce::Button*> (findAll (main, withTitle ("Previous Sound Preset"), Depth::children)[4]));
+    EXPECT_EQ (processor.soundNames[4], soundOfE);
+    processor.soundNames.set (4, "Init");
+    click (*dynamic_cast<juce::Button*> (findAll (main, withTitle ("Randomize Sound Preset"), Depth::children)[4]));
+    EXPECT_TRUE (processor.factorySounds.names.contains (processor.soundNames[4]));
+
     // COPY on part D, PASTE into part A: A gets D's sound.
     setPlainValue (processor, "D_Cutoff", 1234.0f);
     setPlainValue (processor, "A_Cutoff", 200.0f);
@@ -125,7 +139,7 @@ TEST_F (Commands, EveryCommandButtonReachesItsOperation)
                                  std::function<bool (juce::Component&)> (isMenuButton) })
     {
         button (main, control).triggerClick();
-        runMessageLoopUntil (200, [] { return juce::Component::getCurrentlyModalComponent() != nullptr; });
+        runMessageLoopUntil (2000, [] { return juce::Component::getCurrentlyModalComponent() != nullptr; });
         EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
         runMessageLoop (20);
     }
@@ -185,7 +199,8 @@ TEST_F (Commands, EveryMainMenuItemReachesItsOperation)
     }
     processor.undoManager.beginNewTransaction();
     setPlainValue (processor, "F_Cutoff", 345.0f);
-    runMessageLoop (150); // the tree, which holds the undo history, follows the parameter on a timer
+    // The tree, which holds the undo history, follows the parameter on a timer.
+    runMessageLoopUntil (3000, [&] { return std::abs ((float) processor.parameters.getParameterAsValue ("F_Cutoff").getValue() - 345.0f) < 0.5f; });
     processor.undoManager.beginNewTransaction();
     choose (main.createMainMenu(), "UNDO");
     EXPECT_NE (value ("F_Cutoff"), 345.0f);
@@ -278,13 +293,9 @@ TEST_F (Commands, MidiLearnFromTheKnobsMenuAndMapFiles)
     auto& main = open.main();
     auto& map = processor.ccMapper;
 
-    // Stands in for the engine panel's cutoff knob of part C.
-    const velmorin::MappableControlFactory factory { main.getPartColour (0) };
-    auto cutoff = factory.makeKnob();
-    cutoff->paramID = "C_Cutoff";
-    cutoff->addChangeListener (&main.getMidiLearnManager());
-    main.getTabs().getTabContentComponent (0)->addAndMakeVisible (*cutoff);
-    cutoff->setBounds (100, 100, 30, 30);
+    // The cutoff knob of part C's engine panel.
+    auto* cutoff = find (*main.getPanel (0), withId ("C_Cutoff"));
+    ASSERT_NE (cutoff, nullptr);
 
     // Controller 74 arrives through the audio callback.
     processor.prepareToPlay (48000.0, 256);
@@ -302,7 +313,8 @@ TEST_F (Commands, MidiLearnFromTheKnobsMenuAndMapFiles)
         for (int i = 0; i < downPresses; ++i)
             menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
         menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        runMessageLoop (100);
+        runMessageLoopUntil (2000, [&] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+        runPendingMessages();
     };
 
     chooseFromLearnMenu (1);
@@ -335,7 +347,6 @@ TEST_F (Commands, MidiLearnFromTheKnobsMenuAndMapFiles)
     EXPECT_EQ (map.getAssignedController ("C_Level"), -1);
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 3);
 
-    cutoff->removeChangeListener (&main.getMidiLearnManager());
     folder.deleteRecursively();
 }
 

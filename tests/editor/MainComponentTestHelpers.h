@@ -9,21 +9,25 @@
 
 namespace window_testing
 {
+enum class Depth { children, all };
+
 // The first component below `root` (depth first, in child order) that matches.
-inline juce::Component* find (juce::Component& root, const std::function<bool (juce::Component&)>& matches)
+inline juce::Component* find (juce::Component& root, const std::function<bool (juce::Component&)>& matches, Depth depth = Depth::all)
 {
     for (auto* child : root.getChildren())
     {
         if (matches (*child))
             return child;
-        if (auto* found = find (*child, matches))
-            return found;
+        if (depth == Depth::all)
+            if (auto* found = find (*child, matches))
+                return found;
     }
     return nullptr;
 }
 
 // Every matching component below `root`, sorted left to right.
-inline std::vector<juce::Component*> findAll (juce::Component& root, const std::function<bool (juce::Component&)>& matches)
+inline std::vector<juce::Component*> findAll (juce::Component& root, const std::function<bool (juce::Component&)>& matches,
+                                              Depth depth = Depth::all)
 {
     std::vector<juce::Component*> found;
     std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
@@ -32,7 +36,8 @@ inline std::vector<juce::Component*> findAll (juce::Component& root, const std::
         {
             if (matches (*child))
                 found.push_back (child);
-            walk (*child);
+            if (depth == Depth::all)
+                walk (*child);
         }
     };
     walk (root);
@@ -71,7 +76,7 @@ inline juce::Component* clickTarget (juce::Component& main, juce::Point<int> poi
 inline void click (juce::Button& button)
 {
     button.triggerClick();
-    testing_helpers::runMessageLoop (20);
+    testing_helpers::runPendingMessages();
 }
 
 // An open editor of a processor, closed as a host would close it.

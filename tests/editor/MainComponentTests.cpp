@@ -7,6 +7,7 @@ using namespace window_testing;
 using drawing::near;
 using testing_helpers::runMessageLoop;
 using testing_helpers::runMessageLoopUntil;
+using testing_helpers::runPendingMessages;
 
 namespace
 {
@@ -23,6 +24,7 @@ TEST_F (MainWindow, EveryControlSitsWhereTheLayoutSays)
     OpenEditor open (processor);
     auto& main = open.main();
     EXPECT_EQ (main.getBounds(), juce::Rectangle<int> (860, 630));
+    const auto child = [&main] (const std::function<bool (juce::Component&)>& matches) { return find (main, matches, Depth::children); };
 
     const auto isA = [] (auto* prototype)
     {
@@ -32,40 +34,40 @@ TEST_F (MainWindow, EveryControlSitsWhereTheLayoutSays)
 
     struct Row { const char* what; juce::Component* component; juce::Rectangle<int> expected; };
     const Row rows[] = {
-        { "tabs", find (main, isA ((juce::TabbedComponent*) nullptr)), { 0, 0, 860, 320 } },
-        { "TRIG", find (main, withText ("TRIG")), { 12, 513, 60, 20 } },
-        { "PARAM", find (main, withText ("PARAM")), { 97, 513, 60, 20 } },
-        { "SOUND", find (main, withText ("SOUND")), { 182, 513, 60, 20 } },
-        { "COPY", find (main, withText ("COPY")), { 272, 513, 60, 20 } },
-        { "PASTE", find (main, withText ("PASTE")), { 367, 513, 60, 20 } },
-        { "MUTE", find (main, withText ("MUTE")), { 463, 513, 60, 20 } },
-        { "SOLO", find (main, withText ("SOLO")), { 558, 513, 60, 20 } },
-        { "routing", find (main, withTitle ("Multi Out")), { 631, 513, 60, 20 } },
-        { "RANDOM", find (main, withText ("RANDOM")), { 97, 542, 60, 13 } },
-        { "PART", find (main, withText ("PART")), { 320, 542, 60, 13 } },
-        { "CLEAR", find (main, withText ("CLEAR")), { 511, 542, 60, 13 } },
-        { "ROUTING", find (main, withText ("ROUTING")), { 631, 542, 60, 13 } },
-        { "polyphony", find (main, isA ((juce::ComboBox*) nullptr)), { 697, 513, 68, 20 } },
-        { "POLY", find (main, withText ("POLY")), { 701, 542, 60, 13 } },
-        { "OUT AMP", find (main, withText ("OUT AMP")), { 765, 512, 95, 20 } },
-        { "output slider", find (main, withId ("Output_Amplitude")), { 772, 542, 80, 16 } },
-        { "previous kit", find (main, withTitle ("Previous Kit")), { 273, 587, 24, 24 } },
-        { "kit name", find (main, withTitle ("Kit Menu")), { 301, 587, 258, 24 } },
-        { "next kit", find (main, withTitle ("Next Kit")), { 563, 587, 24, 24 } },
-        { "menu", find (main, isMenuButton), { 599, 587, 24, 24 } },
+        { "tabs", child (isA ((juce::TabbedComponent*) nullptr)), { 0, 0, 860, 320 } },
+        { "TRIG", child (withText ("TRIG")), { 12, 513, 60, 20 } },
+        { "PARAM", child (withText ("PARAM")), { 97, 513, 60, 20 } },
+        { "SOUND", child (withText ("SOUND")), { 182, 513, 60, 20 } },
+        { "COPY", child (withText ("COPY")), { 272, 513, 60, 20 } },
+        { "PASTE", child (withText ("PASTE")), { 367, 513, 60, 20 } },
+        { "MUTE", child (withText ("MUTE")), { 463, 513, 60, 20 } },
+        { "SOLO", child (withText ("SOLO")), { 558, 513, 60, 20 } },
+        { "routing", child (withTitle ("Multi Out")), { 631, 513, 60, 20 } },
+        { "RANDOM", child (withText ("RANDOM")), { 97, 542, 60, 13 } },
+        { "PART", child (withText ("PART")), { 320, 542, 60, 13 } },
+        { "CLEAR", child (withText ("CLEAR")), { 511, 542, 60, 13 } },
+        { "ROUTING", child (withText ("ROUTING")), { 631, 542, 60, 13 } },
+        { "polyphony", child (isA ((juce::ComboBox*) nullptr)), { 697, 513, 68, 20 } },
+        { "POLY", child (withText ("POLY")), { 701, 542, 60, 13 } },
+        { "OUT AMP", child (withText ("OUT AMP")), { 765, 512, 95, 20 } },
+        { "output slider", child (withId ("Output_Amplitude")), { 772, 542, 80, 16 } },
+        { "previous kit", child (withTitle ("Previous Kit")), { 273, 587, 24, 24 } },
+        { "kit name", child (withTitle ("Kit Menu")), { 301, 587, 258, 24 } },
+        { "next kit", child (withTitle ("Next Kit")), { 563, 587, 24, 24 } },
+        { "menu", child (isMenuButton), { 599, 587, 24, 24 } },
     };
     for (const auto& row : rows)
         EXPECT_EQ (boundsOf (row.component), row.expected) << row.what;
 
     std::vector<juce::Rectangle<int>> logos;
-    for (auto* logo : findAll (main, isA ((velmorin::LogoComponent*) nullptr)))
+    for (auto* logo : findAll (main, isA ((velmorin::LogoComponent*) nullptr), Depth::children))
         logos.push_back (logo->getBounds());
     EXPECT_EQ (logos, (std::vector<juce::Rectangle<int>> { { -20, 588, 824, 24 }, { 56, 587, 820, 20 } }));
 
     // Each strip's controls, relative to its cell at (4 + 71 i, 320).
     const auto nth = [&main] (const std::function<bool (juce::Component&)>& matches, int part)
     {
-        const auto all = findAll (main, matches);
+        const auto all = findAll (main, matches, Depth::children);
         return all.size() == 12 ? all[(size_t) part] : nullptr;
     };
     for (int part = 0; part < 12; ++part)
@@ -73,16 +75,16 @@ TEST_F (MainWindow, EveryControlSitsWhereTheLayoutSays)
         const auto prefix = partPrefix (part) + "_";
         const Row strip[] = {
             { "AMP", nth (withText ("AMP"), part), { 0, -6, 71, 21 } },
-            { "level", find (main, withId (prefix + "Level")), { 20, 21, 30, 30 } },
+            { "level", child (withId (prefix + "Level")), { 20, 21, 30, 30 } },
             { "PAN", nth (withText ("PAN"), part), { 0, 45, 71, 21 } },
-            { "pan", find (main, withId (prefix + "Pan")), { 20, 72, 30, 30 } },
-            { "mute", find (main, withId (prefix + "Mute")), { 8, 106, 18, 18 } },
-            { "solo", find (main, withId (prefix + "Solo")), { 44, 106, 18, 18 } },
+            { "pan", child (withId (prefix + "Pan")), { 20, 72, 30, 30 } },
+            { "mute", child (withId (prefix + "Mute")), { 8, 106, 18, 18 } },
+            { "solo", child (withId (prefix + "Solo")), { 44, 106, 18, 18 } },
             { "previous sound", nth (withTitle ("Previous Sound Preset"), part), { 4, 134, 14, 14 } },
             { "random sound", nth (withTitle ("Randomize Sound Preset"), part), { 28, 134, 14, 14 } },
             { "next sound", nth (withTitle ("Next Sound Preset"), part), { 52, 134, 14, 14 } },
             { "focus", nth (withTitle ("Focus Sound"), part), { 0, 0, 71, 180 } },
-            { "name", find (main, withText (partNoteName (part))), { 0, 152, 69, 16 } },
+            { "name", child (withText (partNoteName (part))), { 0, 152, 69, 16 } },
         };
         for (const auto& row : strip)
             EXPECT_EQ (boundsOf (row.component), row.expected.translated (4 + 71 * part, 320)) << row.what << " of part " << part;
@@ -211,13 +213,15 @@ TEST_F (MainWindow, RefreshShowsNamesAndRoutingWithinOneTimerPeriod)
     ASSERT_NE (routing, nullptr);
     EXPECT_EQ (routing->getButtonText(), "MAIN");
 
-    runMessageLoop (MainComponent::timerPeriodMs + 20);
+    // Every change shows at the next tick, and ticks come every 60 ms.
+    EXPECT_EQ (main.getTimerInterval(), 60);
+    main.timerCallback();
     EXPECT_EQ (dynamic_cast<juce::Label*> (nameC)->getText(), "KICK_Bouncy");
     EXPECT_EQ (dynamic_cast<juce::TextButton*> (find (main, withTitle ("Kit Menu")))->getButtonText(), processor.kitName);
 
     processor.multiOutState = true;
     processor.soundNames.set (1, "HAT_Metal");
-    runMessageLoop (MainComponent::timerPeriodMs + 20);
+    main.timerCallback();
     EXPECT_EQ (routing->getButtonText(), "MULTI");
     EXPECT_EQ (dynamic_cast<juce::Label*> (nameC)->getText(), "HAT_Metal");
 }
@@ -228,7 +232,8 @@ TEST_F (MainWindow, QuietTickChangesNoControl)
     // the strip area may, or every open window costs CPU.
     OpenEditor open (processor);
     auto& main = open.main();
-    runMessageLoop (MainComponent::timerPeriodMs + 20);
+    runPendingMessages();
+    main.timerCallback();
 
     const auto textOf = [] (juce::Component* c)
     {

@@ -129,7 +129,7 @@ TEST (MultiIconToggleControl, ClicksStepThroughTheParameterAndHostChangesShowAtR
     for (const auto expected : { 1, 2, 3, 0 })
     {
         button->triggerClick();
-        runMessageLoop (20);
+        testing_helpers::runPendingMessages();
         EXPECT_EQ ((int) processor.parameters.getRawParameterValue (id)->load(), expected);
         EXPECT_EQ (toggle.getIndex(), expected);
     }
@@ -146,7 +146,7 @@ TEST (MultiIconToggleControl, ClicksStepThroughTheParameterAndHostChangesShowAtR
     unbound.addIcon (drawing::whiteSquareSvg(), std::strlen (drawing::whiteSquareSvg()));
     unbound.setColourAndSync (partColour);
     dynamic_cast<juce::Button*> (unbound.getChildComponent (0))->triggerClick();
-    runMessageLoop (20);
+    testing_helpers::runPendingMessages();
     EXPECT_EQ (unbound.getIndex(), 1);
 }
 
@@ -224,7 +224,8 @@ TEST (MIDIMappableControls, AltClickOpensTheLearnMenuAndAChoiceBroadcastsOnce)
         for (int i = 0; i < choice.downPresses; ++i)
             menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
         menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        runMessageLoop (100);
+        testing_helpers::runMessageLoopUntil (2000, [&] { return counter.count > 0; });
+        runMessageLoop (50); // and no second message
 
         EXPECT_TRUE ((*knob).*(choice.flag));
         EXPECT_FALSE ((*knob).*(choice.other));

@@ -1,0 +1,17 @@
+#include "PresetMenu.h"
+
+juce::PopupMenu makePresetMenu (const juce::StringArray& factoryNames, const juce::StringArray& userNames,
+                                const juce::String& current, juce::LookAndFeel& lookAndFeel)
+{
+    juce::PopupMenu factory, user;
+    for (int i = 0; i < factoryNames.size(); ++i)
+        factory.addItem (i + 1, factoryNames[i], true, factoryNames[i] == current);
+    for (int i = 0; i < userNames.size(); ++i)
+        user.addItem (factoryNames.size() + i + 1, userNames[i], true, userNames[i] == current);
+
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&lookAndFeel);
+    menu.addSubMenu ("FACTORY", factory, true);
+    menu.addSubMenu ("USER", user, true);
+    return menu;
+}
