@@ -3,7 +3,6 @@
 #include "editor/Labels.h"
 #include "editor/PresetMenu.h"
 #include "state/PresetFolder.h"
-#include "state/SoundParameters.h"
 
 #include "GuiResources.h"
 
@@ -34,8 +33,7 @@ MainComponent::MainComponent (VelmorinAudioProcessor& p)
     : processor (&p),
       midiLearnManager (p.ccMapper),
       focusedPart (juce::jlimit (0, numParts - 1, p.editorFocusedPart)),
-      attachments (p.parameters),
-      partParameterIds (SoundParameters::partParameterIds())
+      attachments (p.parameters)
 {
     tabs.setTabBarDepth (30);
     tabs.setOutline (0); // the panels fill the whole area

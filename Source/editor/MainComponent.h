@@ -100,7 +100,6 @@ private:
     std::unique_ptr<nvks::gui::IconButtonControl> menuButton;
     ParameterAttachments attachments;
     std::unique_ptr<velmorin::LogoComponent> productLogo, makerLogo;
-    const std::array<juce::StringArray, numParts>& partParameterIds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };
