@@ -16,11 +16,31 @@ struct DrumFilter
 {
     enum Mode { lowPass = 0, highPass = 1, bandPass = 2, notch = 3 };
 
-    struct Coefficients
+    // Of any lane type of Lanes.h: several filters' coefficients side by side.
+    template <typename Float>
+    struct CoefficientsOf
     {
-        float g = 0.0f, h = 0.0f;
-        float state1Gain = 0.0f;    // (1 / Q + g) h, state1's share of hp
-        float saturatorGain = 0.0f; // 1.05 h
+        Float g {}, h {};
+        Float state1Gain {};    // (1 / Q + g) h, state1's share of hp
+        Float saturatorGain {}; // 1.05 h
+    };
+
+    using Coefficients = CoefficientsOf<float>;
+
+    // Each lane's mode, as one mask per mode; no mask set gives silence.
+    template <typename Float>
+    struct ModeOf
+    {
+        using Mask = decltype (Float {} < Float {});
+        Mask lowPass {}, highPass {}, bandPass {}, notch {};
+
+        void set (int lane, int mode) noexcept
+        {
+            Lanes::setLane (lowPass, lane, mode == DrumFilter::lowPass);
+            Lanes::setLane (highPass, lane, mode == DrumFilter::highPass);
+            Lanes::setLane (bandPass, lane, mode == DrumFilter::bandPass);
+            Lanes::setLane (notch, lane, mode == DrumFilter::notch);
+        }
     };
 
     // The coefficients for cutoffHz (already clamped to its range) and resonance
@@ -47,12 +67,18 @@ struct DrumFilter
     };
 
     // The same values as coefficientsFor, for numSamples samples at once.
+    // Inlined, so that a caller built for several processors has it built for each.
     template <std::size_t maxLength>
-    void coefficientsFor (const float* cutoffHz, const float* resonance, int numSamples, double sampleRate,
+    [[gnu::always_inline]] void coefficientsFor (const float* cutoffHz, const float* resonance, int numSamples, double sampleRate,
                           CoefficientRun<maxLength>& run) noexcept;
 
     // One sample: x through the filter, returning the output of the given mode.
     float process (float x, const Coefficients&, int mode) noexcept;
+
+    // The same for any lane type, with the states held by the caller.
+    template <typename Float>
+    static Float step (const Float& x, const CoefficientsOf<Float>&, const ModeOf<Float>&,
+                       Float& state1, Float& state2) noexcept;
 
     float process (float x, float cutoffHz, float resonance, int mode, double sampleRate) noexcept
     {
@@ -114,7 +140,7 @@ inline const DrumFilter::Coefficients& DrumFilter::coefficientsFor (float cutoff
 }
 
 template <std::size_t maxLength>
-void DrumFilter::coefficientsFor (const float* cutoffHz, const float* resonance, int numSamples, double sampleRate,
+inline void DrumFilter::coefficientsFor (const float* cutoffHz, const float* resonance, int numSamples, double sampleRate,
                                   CoefficientRun<maxLength>& run) noexcept
 {
     constexpr double pi = 3.14159265358979323846;
@@ -154,6 +180,15 @@ void DrumFilter::coefficientsFor (const float* cutoffHz, const float* resonance,
 
 inline float DrumFilter::process (float x, const Coefficients& c, int mode) noexcept
 {
+    ModeOf<float> modeMasks;
+    modeMasks.set (0, mode);
+    return step (x, c, modeMasks, state1, state2);
+}
+
+template <typename Float>
+Float DrumFilter::step (const Float& x, const CoefficientsOf<Float>& c, const ModeOf<Float>& mode,
+                        Float& state1, Float& state2) noexcept
+{
     const auto g = c.g;
     const auto hp = (x - state2) * c.h - c.state1Gain * state1;
     // The saturator's input 1.05 (g hp + state1) written without hp, since
@@ -163,12 +198,10 @@ inline float DrumFilter::process (float x, const Coefficients& c, int mode) noex
     const auto lp = g * bp + state2;
     state2 = g * bp + lp;
 
-    switch (mode)
-    {
-        case lowPass:  return lp;
-        case highPass: return hp;
-        case bandPass: return bp;
-        case notch:    return (float) (0.5 * (double) lp + 0.5 * (double) hp);
-        default:       return 0.0f;
-    }
+    // Every lane works out every mode; its masks pick one.
+    const auto notch = Lanes::toFloat (0.5 * Lanes::toDouble (lp) + 0.5 * Lanes::toDouble (hp));
+    return Lanes::select (mode.lowPass, lp,
+                          Lanes::select (mode.highPass, hp,
+                                         Lanes::select (mode.bandPass, bp,
+                                                        Lanes::select (mode.notch, notch, Float {}))));
 }

@@ -1,5 +1,33 @@
 #include "VelmorinSynthesiser.h"
 
+void VelmorinSynthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    // Sounding voices fill the lanes in the voices' order, so that each sample
+    // sums them in that order, as one voice after another would.
+    VelmorinSynthVoice* group[laneWidth];
+    int groupSize = 0;
+
+    for (auto* v : voices)
+    {
+        jassert (dynamic_cast<VelmorinSynthVoice*> (v) != nullptr);
+        auto* voice = static_cast<VelmorinSynthVoice*> (v);
+
+        if (! voice->startBlock())
+            continue;
+
+        group[groupSize++] = voice;
+
+        if (groupSize == laneWidth)
+        {
+            lanes.render (group, groupSize, buffer, startSample, numSamples);
+            groupSize = 0;
+        }
+    }
+
+    if (groupSize > 0)
+        lanes.render (group, groupSize, buffer, startSample, numSamples);
+}
+
 juce::SynthesiserVoice* VelmorinSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
                                                               int, int midiNoteNumber) const
 {
