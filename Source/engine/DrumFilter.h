@@ -75,10 +75,11 @@ struct DrumFilter
     // One sample: x through the filter, returning the output of the given mode.
     float process (float x, const Coefficients&, int mode) noexcept;
 
-    // The same for any lane type, with the states held by the caller.
+    // The same for any lane type, with the states held by the caller; inlined
+    // like coefficientsFor.
     template <typename Float>
-    static Float step (const Float& x, const CoefficientsOf<Float>&, const ModeOf<Float>&,
-                       Float& state1, Float& state2) noexcept;
+    [[gnu::always_inline]] static Float step (const Float& x, const CoefficientsOf<Float>&, const ModeOf<Float>&,
+                                              Float& state1, Float& state2) noexcept;
 
     float process (float x, float cutoffHz, float resonance, int mode, double sampleRate) noexcept
     {
@@ -186,8 +187,8 @@ inline float DrumFilter::process (float x, const Coefficients& c, int mode) noex
 }
 
 template <typename Float>
-Float DrumFilter::step (const Float& x, const CoefficientsOf<Float>& c, const ModeOf<Float>& mode,
-                        Float& state1, Float& state2) noexcept
+inline Float DrumFilter::step (const Float& x, const CoefficientsOf<Float>& c, const ModeOf<Float>& mode,
+                               Float& state1, Float& state2) noexcept
 {
     const auto g = c.g;
     const auto hp = (x - state2) * c.h - c.state1Gain * state1;

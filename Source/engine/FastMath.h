@@ -10,7 +10,8 @@
 // Faster forms of the functions the voice evaluates every sample, accurate
 // enough that a rendering stays within 1e-5 of one made with the standard
 // library in long double (see the golden render test). Those that the voices
-// evaluate side by side take any lane type of Lanes.h.
+// evaluate side by side take any lane type of Lanes.h, and are always inlined,
+// so that each processor's copy of the caller has its own.
 namespace FastMath
 {
 constexpr double pi = 3.14159265358979323846;
@@ -48,24 +49,21 @@ inline double cosNear0 (double x) noexcept
     return (p01 + x4 * p23) + x8 * ((p45 + x4 * p67) + x8 * (1.0 / 20922789888000.0));
 }
 
-// sin and cos of every 256th of a turn, for the oscillators' sine.
+// sin and cos of every 256th of a turn, for the oscillators' sine, side by
+// side so that one load fetches both.
 struct SineTable
 {
     static constexpr int size = 256;
 
-    struct Entry
-    {
-        double sin, cos;
-    };
-
-    Entry entries[size];
+    alignas (16) double sinCos[size][2];
 
     SineTable() noexcept
     {
         for (int k = 0; k < size; ++k)
         {
             const auto angle = 2.0L * 3.141592653589793238462643383279503L * k / size;
-            entries[k] = { (double) std::sin (angle), (double) std::cos (angle) };
+            sinCos[k][0] = (double) std::sin (angle);
+            sinCos[k][1] = (double) std::cos (angle);
         }
     }
 };
@@ -78,7 +76,7 @@ inline const SineTable sineTable;
 // branches, as the phase of an FM signal follows no pattern a predictor can
 // guess, and short: each sample of a feedback loop waits on it.
 template <typename Double>
-inline Double sin (const Double& phase) noexcept
+[[gnu::always_inline]] inline Double sin (const Double& phase) noexcept
 {
     constexpr double stepsPerRadian = SineTable::size / (2.0 * pi);
     // The step 2 pi / 256 in two parts; the first has 24 significant bits, so
@@ -92,8 +90,8 @@ inline Double sin (const Double& phase) noexcept
     const auto d = (phase - k * stepHigh) - k * stepLow; // |d| <= pi / 256
     const auto index = bitsOf (shifted) & (SineTable::size - 1);
 
-    const auto nearestSin = Lanes::gather<Double> (index, [] (auto entry) { return sineTable.entries[entry].sin; });
-    const auto nearestCos = Lanes::gather<Double> (index, [] (auto entry) { return sineTable.entries[entry].cos; });
+    Double nearestSin, nearestCos;
+    Lanes::gatherPairs (sineTable.sinCos, index, nearestSin, nearestCos);
 
     // Series to d^5 and d^6: error below 1e-17.
     const auto d2 = d * d;
@@ -174,7 +172,7 @@ inline float pow (float base, float exponent) noexcept
 // that of a tanh through exp, which matters in the filter, where each sample
 // waits for the previous one's tanh.
 template <typename Float>
-inline Float tanh (const Float& x) noexcept
+[[gnu::always_inline]] inline Float tanh (const Float& x) noexcept
 {
     const auto c = Lanes::clamp (x, -9.0f, 9.0f);
     const auto s = c * c, s2 = s * s;

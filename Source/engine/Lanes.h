@@ -106,22 +106,30 @@ inline void setLane (Vector& v, int i, Scalar x) noexcept
         v[i] = x;
 }
 
-// The vector of valueAt (index lane) for every lane. Built from its elements
-// at once, which compilers keep in registers, where setting lane after lane
-// goes through memory.
-template <typename Vector, typename Index, typename ValueAt, std::size_t... lanes>
-inline Vector gather (const Index& index, const ValueAt& valueAt, std::index_sequence<lanes...>) noexcept
+// Each lane's pair of the table at its index, the first values into first and
+// the second into second. A pair is fetched by one load, and four pairs are
+// sorted into the two vectors by shuffles in registers.
+template <typename Double, typename Index>
+inline void gatherPairs (const double (*table)[2], const Index& index, Double& first, Double& second) noexcept
 {
-    return Vector { valueAt (index[lanes])... };
-}
-
-template <typename Vector, typename Index, typename ValueAt>
-inline Vector gather (const Index& index, const ValueAt& valueAt) noexcept
-{
-    if constexpr (widthOf<Vector> == 1)
-        return valueAt (index);
+    if constexpr (widthOf<Double> == 1)
+    {
+        first = table[index][0];
+        second = table[index][1];
+    }
     else
-        return gather<Vector> (index, valueAt, std::make_index_sequence<(std::size_t) widthOf<Vector>>());
+    {
+        static_assert (widthOf<Double> == 4);
+        typedef double Pair __attribute__ ((vector_size (16)));
+        Pair p[4];
+        for (int i = 0; i < 4; ++i)
+            std::memcpy (&p[i], table[index[i]], sizeof (Pair));
+
+        const Double lanes02 = __builtin_shufflevector (p[0], p[2], 0, 1, 2, 3);
+        const Double lanes13 = __builtin_shufflevector (p[1], p[3], 0, 1, 2, 3);
+        first = __builtin_shufflevector (lanes02, lanes13, 0, 4, 2, 6);
+        second = __builtin_shufflevector (lanes02, lanes13, 1, 5, 3, 7);
+    }
 }
 
 // mask ? a : b in every lane.
@@ -143,10 +151,18 @@ inline Vector clamp (const Vector& x, Scalar lo, Scalar hi) noexcept
 inline double toDouble (float x) noexcept { return (double) x; }
 inline float toFloat (double x) noexcept { return (float) x; }
 
+// Lane by lane: GCC builds this with one instruction, where it splits
+// __builtin_convertvector from float to double into halves.
+template <typename Float, std::size_t... lanes>
+inline auto toDouble (const Float& x, std::index_sequence<lanes...>) noexcept
+{
+    return typename Of<widthOf<Float>>::Double { (double) x[lanes]... };
+}
+
 template <typename Float>
 inline auto toDouble (const Float& x) noexcept
 {
-    return __builtin_convertvector (x, typename Of<widthOf<Float>>::Double);
+    return toDouble (x, std::make_index_sequence<(std::size_t) widthOf<Float>>());
 }
 
 template <typename Double>

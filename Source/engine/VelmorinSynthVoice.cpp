@@ -197,9 +197,12 @@ void VelmorinSynthVoice::finishRun (float* out) const noexcept
 
 void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
-    if (! startBlock())
-        return;
+    if (startBlock())
+        renderAlone (outputBuffer, startSample, numSamples);
+}
 
+void VelmorinSynthVoice::renderAlone (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept
+{
     VoiceLanes<1> lanes;
     auto* self = this;
     lanes.render (&self, 1, outputBuffer, startSample, numSamples);
@@ -260,15 +263,16 @@ inline void VoiceLanes<width>::store (int lane, VelmorinSynthVoice& voice) const
 }
 
 template <int width>
-inline void VoiceLanes<width>::renderSamples (int from, int to) noexcept
+inline void VoiceLanes<width>::renderSamples (int from, int to, int numBlocks) noexcept
 {
     const auto wrap = Lanes::splat<Double> (twoPi);
 
     for (int n = from; n < to; ++n)
     {
-        for (auto& b : block)
+        for (int blockIndex = 0; blockIndex < numBlocks; ++blockIndex)
         {
-            auto& sample = samples[n][&b - block];
+            auto& b = block[blockIndex];
+            auto& sample = samples[n][blockIndex];
 
             const auto modulatorIncrement = b.radiansPerHz * (b.modulatorFrequency + b.feedbackDeviation * b.feedbackSample);
             const auto modulatorOut = FastMath::sin (b.modulatorPhase);
@@ -298,6 +302,7 @@ void VoiceLanes<width>::render (VelmorinSynthVoice* const* voices, int numVoices
 
     bool sounding[(size_t) width] {};
     float* out[(size_t) width];
+    const auto numBlocks = (numVoices + blockWidth - 1) / blockWidth;
 
     for (int lane = 0; lane < numVoices; ++lane)
     {
@@ -337,7 +342,7 @@ void VoiceLanes<width>::render (VelmorinSynthVoice* const* voices, int numVoices
                 if (sounding[lane] && voices[lane]->run.length > from)
                     to = std::min (to, voices[lane]->run.length);
 
-            renderSamples (from, to);
+            renderSamples (from, to, numBlocks);
 
             for (int lane = 0; lane < numVoices; ++lane)
                 if (sounding[lane] && voices[lane]->run.length == to && voices[lane]->ampEnvelope.isFinished())

@@ -89,6 +89,9 @@ private:
     // Drives the filtered run and adds it to out.
     void finishRun (float* out) const noexcept;
 
+    // Renders the block after startBlock, at a width of one lane.
+    void renderAlone (juce::AudioBuffer<float>&, int startSample, int numSamples) noexcept;
+
     double sampleRate = 44100.0;
     double envelopeSampleRate = 44100.0;
     int currentPart = 0;

@@ -3,9 +3,20 @@
 void VelmorinSynthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     // Sounding voices fill the lanes in the voices' order, so that each sample
-    // sums them in that order, as one voice after another would.
+    // sums them in that order, as one voice after another would. A voice on
+    // its own is faster without the three idle lanes of its block.
     VelmorinSynthVoice* group[laneWidth];
     int groupSize = 0;
+
+    const auto renderGroup = [&]
+    {
+        if (groupSize == 1)
+            group[0]->renderAlone (buffer, startSample, numSamples);
+        else
+            lanes.render (group, groupSize, buffer, startSample, numSamples);
+
+        groupSize = 0;
+    };
 
     for (auto* v : voices)
     {
@@ -18,14 +29,11 @@ void VelmorinSynthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int st
         group[groupSize++] = voice;
 
         if (groupSize == laneWidth)
-        {
-            lanes.render (group, groupSize, buffer, startSample, numSamples);
-            groupSize = 0;
-        }
+            renderGroup();
     }
 
     if (groupSize > 0)
-        lanes.render (group, groupSize, buffer, startSample, numSamples);
+        renderGroup();
 }
 
 juce::SynthesiserVoice* VelmorinSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay,

@@ -25,7 +25,8 @@ private:
     // Lanes go in blocks of four: a vector of four doubles fills an AVX2
     // register. Wider vectors would not be split into registers for every
     // operation (GCC compares and selects them lane by lane), so a run steps
-    // each block in turn, and the blocks' chains of operations overlap.
+    // each block in turn, and the blocks' chains of operations overlap. Blocks
+    // without a voice are left out.
     static constexpr int blockWidth = width < 4 ? width : 4;
     static constexpr int blocks = width / blockWidth;
     static_assert (blocks * blockWidth == width);
@@ -61,7 +62,7 @@ private:
     [[gnu::always_inline]] void load (int lane, const VelmorinSynthVoice&) noexcept;
     [[gnu::always_inline]] void takeRun (int lane, const VelmorinSynthVoice&) noexcept;
     [[gnu::always_inline]] void store (int lane, VelmorinSynthVoice&) const noexcept;
-    [[gnu::always_inline]] void renderSamples (int from, int to) noexcept;
+    [[gnu::always_inline]] void renderSamples (int from, int to, int numBlocks) noexcept;
 
     Block block[(std::size_t) blocks];
     Sample samples[(std::size_t) runLength][(std::size_t) blocks];
