@@ -146,15 +146,16 @@ inline void DrumFilter::coefficientsFor (const float* cutoffHz, const float* res
 {
     constexpr double pi = 3.14159265358979323846;
 
-    bool steady = true;
-    auto highestCutoff = 0.0f;
+    // Counted rather than and-ed, which the compiler does several samples at a time.
+    int cutoffChanges = 0, resonanceChanges = 0;
     for (int i = 0; i < numSamples; ++i)
     {
-        steady &= (cutoffHz[i] == cutoffHz[0]) & (resonance[i] == resonance[0]);
-        highestCutoff = std::max (highestCutoff, cutoffHz[i]);
+        cutoffChanges += cutoffHz[i] != cutoffHz[0];
+        resonanceChanges += resonance[i] != resonance[0];
     }
+    const auto steadyCutoff = cutoffChanges == 0, steadyResonance = resonanceChanges == 0;
 
-    if (steady)
+    if (steadyCutoff && steadyResonance)
     {
         const auto c = coefficientsFor (cutoffHz[0], resonance[0], sampleRate);
         for (int i = 0; i < numSamples; ++i)
@@ -163,6 +164,9 @@ inline void DrumFilter::coefficientsFor (const float* cutoffHz, const float* res
     }
 
     const auto runHalfPeriod = halfPeriodOf (sampleRate);
+    auto highestCutoff = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+        highestCutoff = std::max (highestCutoff, cutoffHz[i]);
 
     // A cutoff beyond the series' reach needs the library.
     if (2.0 * pi * (double) highestCutoff * runHalfPeriod >= FastMath::tanNear0Limit)
@@ -172,10 +176,14 @@ inline void DrumFilter::coefficientsFor (const float* cutoffHz, const float* res
         return;
     }
 
+    // A moving cutoff with a steady resonance (the common case) needs its
+    // damping once.
+    const auto steadyDamping = dampingFor (resonance[0]);
+
     for (int i = 0; i < numSamples; ++i)
     {
         const auto g = FastMath::tanNear0 (2.0 * pi * (double) cutoffHz[i] * runHalfPeriod);
-        run.set (i, coefficientsFrom (g, dampingFor (resonance[i])));
+        run.set (i, coefficientsFrom (g, steadyResonance ? steadyDamping : dampingFor (resonance[i])));
     }
 }
 

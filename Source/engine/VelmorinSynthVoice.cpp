@@ -163,9 +163,7 @@ void VelmorinSynthVoice::prepareRun (int maxSamples) noexcept
     float cutoff[maxRunLength], resonance[maxRunLength];
 
     // The sample on which the release ends still sounds (with a level of 0).
-    int numSamples = 0;
-    while (numSamples < maxSamples && ! ampEnvelope.isFinished())
-        ampPoints[numSamples++] = ampEnvelope.nextPoint();
+    const auto numSamples = ampEnvelope.nextPoints (ampPoints, maxSamples);
 
     for (int i = 0; i < numSamples; ++i)
         run.amp[i] = AmpEnvelope::levelAt (ampPoints[i]) * hit.ampGain;
