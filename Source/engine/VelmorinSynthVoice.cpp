@@ -293,6 +293,7 @@ inline void VoiceLanes<width>::renderSamples (int from, int to, int numBlocks) n
 }
 
 template <int width>
+VELMORIN_RENDER_CLONES
 void VoiceLanes<width>::render (VelmorinSynthVoice* const* voices, int numVoices,
                                 juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
