@@ -43,9 +43,8 @@ struct Of
 {
     typedef double Double __attribute__ ((vector_size (8 * width)));
     typedef float Float __attribute__ ((vector_size (4 * width)));
-    // What comparisons give: all bits set in a lane where true.
+    // What comparisons of Double give: all bits set in a lane where true.
     typedef std::int64_t DoubleMask __attribute__ ((vector_size (8 * width)));
-    typedef std::int32_t FloatMask __attribute__ ((vector_size (4 * width)));
 };
 
 template <>
@@ -54,7 +53,6 @@ struct Of<1>
     using Double = double;
     using Float = float;
     using DoubleMask = bool;
-    using FloatMask = bool;
 };
 
 template <typename Vector>

@@ -68,9 +68,9 @@ private:
         int filterMode = 0;
     };
 
-    // A run's values, sample by sample. The passes of the voice's own work the
-    // envelopes, cutoff, filter coefficients and drive out before the
-    // oscillators and the filter run (VoiceLanes), then apply the drive.
+    // A run's values, sample by sample: the voice's own passes work out the
+    // envelopes, the filter coefficients and the drive before the oscillators
+    // and the filter run (VoiceLanes), and apply the drive after them.
     struct Run
     {
         int length = 0;
