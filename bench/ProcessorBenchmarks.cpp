@@ -2,7 +2,9 @@
 // factor: seconds of audio rendered per second of CPU time.
 
 #include "PluginProcessor.h"
+#include "engine/VelmorinSynthSound.h"
 #include "engine/VelmorinSynthVoice.h"
+#include "engine/VelmorinSynthesiser.h"
 #include "state/FactoryContent.h"
 
 #include <benchmark/benchmark.h>
@@ -80,22 +82,68 @@ void BM_OneVoice (benchmark::State& state)
 }
 BENCHMARK (BM_OneVoice);
 
-// The start-up kit's own sounds, held; with the argument 1, every part busy.
-void BM_ProcessorSixteenVoices (benchmark::State& state)
+// The engine alone, without the processor: n voices sounding with the busy
+// settings of BM_OneVoice, rendered side by side. "voice_sample" is the time
+// per sample of one voice.
+void BM_SynthesiserVoices (benchmark::State& state)
 {
+    const auto voices = (int) state.range (0);
+    VelmorinSynthesiser synth;
+    PartEngineSettings settings[12];
+    for (auto& s : settings)
+    {
+        s.fmDepth = 0.4f;
+        s.feedback = 0.3f;
+        s.resonance = 0.6f;
+        s.pitchDepth = 0.5f;
+        s.attackMs = 1.0f;
+        s.releaseMs = 2000.0f;
+    }
+    for (int i = 0; i < voices; ++i)
+    {
+        auto* voice = new VelmorinSynthVoice();
+        voice->setEngineSettings (settings);
+        synth.addVoice (voice);
+    }
+    synth.addSound (new VelmorinSynthSound());
+    synth.setCurrentPlaybackSampleRate (rate);
+    juce::AudioBuffer<float> buffer (12, blockSize);
+
+    juce::MidiBuffer hits, none;
+    for (int i = 0; i < voices; ++i)
+        hits.addEvent (juce::MidiMessage::noteOn (1, 36 + i, 1.0f), i);
+
+    int block = 0;
+    for (auto _ : state)
+    {
+        synth.renderNextBlock (buffer, (block++ % 375) == 0 ? hits : none, 0, blockSize);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealTimeFactor (state, blockSize);
+    state.counters["voice_sample"] = benchmark::Counter ((double) (voices * blockSize),
+                                                         benchmark::Counter::kIsIterationInvariantRate
+                                                             | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_SynthesiserVoices)->ArgName ("voices")->Arg (1)->Arg (4)->Arg (8)->Arg (16);
+
+// The start-up kit's own sounds, held on 1, 8 or 16 voices (the polyphony
+// choices); with busy 1, every part busy.
+void BM_ProcessorVoices (benchmark::State& state)
+{
+    const auto voices = (int) state.range (0);
     VelmorinAudioProcessor processor;
-    setPlain (processor, "polyphony", 2.0f);
+    setPlain (processor, "polyphony", voices == 1 ? 0.0f : (voices == 8 ? 1.0f : 2.0f));
     holdEveryPart (processor);
-    if (state.range (0) != 0)
+    if (state.range (1) != 0)
         makeEveryPartBusy (processor);
     processor.prepareToPlay (rate, blockSize);
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
 
     juce::MidiBuffer hits, none;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < voices; ++i)
         hits.addEvent (juce::MidiMessage::noteOn (1, 36 + i, 1.0f), i);
 
-    // Sixteen fresh hits every second keep all sixteen voices sounding.
+    // Fresh hits every second keep every voice sounding.
     int block = 0;
     for (auto _ : state)
     {
@@ -104,7 +152,8 @@ void BM_ProcessorSixteenVoices (benchmark::State& state)
     }
     reportRealTimeFactor (state, blockSize);
 }
-BENCHMARK (BM_ProcessorSixteenVoices)->ArgName ("busy")->Arg (0)->Arg (1);
+BENCHMARK (BM_ProcessorVoices)->ArgNames ({ "voices", "busy" })
+    ->Args ({ 16, 0 })->Args ({ 16, 1 })->Args ({ 8, 0 })->Args ({ 8, 1 })->Args ({ 1, 0 })->Args ({ 1, 1 });
 
 void BM_ProcessorIdle (benchmark::State& state)
 {

@@ -130,22 +130,24 @@ TEST (DrumFilter, UnknownModeIsSilentAndResetClearsState)
 
 TEST (DrumFilter, RunCoefficientsEqualThoseWorkedOutSampleBySample)
 {
-    // A moving cutoff (worked out side by side), a steady one, and cutoffs
-    // beyond the tan series' reach at a low sample rate.
+    // A moving cutoff (worked out side by side) with a moving and a steady
+    // resonance, a steady cutoff, and cutoffs beyond the tan series' reach at a
+    // low sample rate.
     struct Case
     {
         float fromHz, toHz, resonance;
+        bool resonanceMoves;
         double rate;
     };
-    for (const auto& c : { Case { 200.0f, 9000.0f, 0.7f, 48000.0 }, Case { 1500.0f, 1500.0f, 0.3f, 44100.0 },
-                           Case { 4000.0f, 18000.0f, 0.5f, 22050.0 } })
+    for (const auto& c : { Case { 200.0f, 9000.0f, 0.7f, true, 48000.0 }, Case { 300.0f, 5000.0f, 0.45f, false, 96000.0 },
+                           Case { 1500.0f, 1500.0f, 0.3f, false, 44100.0 }, Case { 4000.0f, 18000.0f, 0.5f, true, 22050.0 } })
     {
         constexpr int length = 64;
         float cutoffs[length], resonances[length];
         for (int i = 0; i < length; ++i)
         {
             cutoffs[i] = c.fromHz + (c.toHz - c.fromHz) * (float) i / (float) (length - 1);
-            resonances[i] = c.resonance + (c.fromHz != c.toHz ? 0.001f * (float) (i % 3) : 0.0f);
+            resonances[i] = c.resonance + (c.resonanceMoves ? 0.001f * (float) (i % 3) : 0.0f);
         }
 
         DrumFilter runFilter, sampleFilter;

@@ -96,3 +96,38 @@ TEST (PitchEnvelope, LoopRestartsEveryLengthPlusTwoSamples)
     for (size_t i = 1; i < restarts.size(); ++i)
         EXPECT_EQ (restarts[i] - restarts[i - 1], 482);
 }
+
+TEST (AmpEnvelope, RunsOfPointsEqualPointsOneByOne)
+{
+    // Stage lengths of 0, whole and fractional samples, and runs that end
+    // before, on and after a stage's last sample.
+    struct Case
+    {
+        float attackMs, releaseMs;
+        int runLength;
+    };
+    for (const auto& c : { Case { 1.0f, 1.0f, 64 }, Case { 0.0f, 2.0f, 7 }, Case { 3.0f, 0.0f, 13 },
+                           Case { 0.0f, 0.0f, 64 }, Case { 0.51f, 20.77f, 1 }, Case { 12.3f, 4.56f, 49 } })
+    {
+        AmpEnvelope byRuns, oneByOne;
+        byRuns.start (c.attackMs, c.releaseMs, 2.5, 7.0, 44100.0);
+        oneByOne.start (c.attackMs, c.releaseMs, 2.5, 7.0, 44100.0);
+
+        int sample = 0;
+        while (! byRuns.isFinished())
+        {
+            AmpEnvelope::CurvePoint points[64];
+            const auto count = byRuns.nextPoints (points, c.runLength);
+            ASSERT_GT (count, 0);
+            for (int i = 0; i < count; ++i, ++sample)
+            {
+                ASSERT_FALSE (oneByOne.isFinished()) << c.attackMs << " / " << c.releaseMs << ", sample " << sample;
+                const auto expected = oneByOne.nextPoint();
+                EXPECT_EQ (points[i].base, expected.base) << c.attackMs << " / " << c.releaseMs << ", sample " << sample;
+                EXPECT_EQ (points[i].exponent, expected.exponent) << c.attackMs << " / " << c.releaseMs << ", sample " << sample;
+            }
+            ASSERT_TRUE (count == c.runLength || byRuns.isFinished());
+        }
+        EXPECT_TRUE (oneByOne.isFinished()) << c.attackMs << " / " << c.releaseMs;
+    }
+}

@@ -47,7 +47,7 @@ TEST (FastMath, OscillatorSineMatchesTheLibraryOverEveryPhaseInUse)
 
 TEST (FastMath, FloatFunctionsStayWithinTheirStatedErrors)
 {
-    EXPECT_LT (sweep (-30.0, 30.0, 1e-4, FastMath::tanh, [] (long double x) { return std::tanh (x); }).absolute, 4e-7);
+    EXPECT_LT (sweep (-30.0, 30.0, 1e-4, FastMath::tanh<float>, [] (long double x) { return std::tanh (x); }).absolute, 4e-7);
     EXPECT_LT (sweep (-126.0, 126.0, 1e-3, FastMath::exp2, [] (long double x) { return std::exp2 (x); }).relative, 3e-7);
     EXPECT_LT (sweep (1e-30, 1e3, 1e-3, FastMath::log2, [] (long double x) { return std::log2 (x); }).absolute, 8e-6);
     EXPECT_LT (sweep (0.25, 4.0, 1e-5, FastMath::log2, [] (long double x) { return std::log2 (x); }).absolute, 2e-7);

@@ -22,6 +22,12 @@ struct AmpEnvelope
     // the release ends gives a level of 0 and sets the finished flag.
     CurvePoint nextPoint() noexcept;
 
+    // nextPoint for up to maxSamples samples, stopping after the one that
+    // finishes the envelope; returns how many it gave. Within a stage a point
+    // follows from its position alone, so a stage's samples are worked out
+    // several at a time.
+    int nextPoints (CurvePoint* points, int maxSamples) noexcept;
+
     // The level at a point. Apart from nextPoint, so that a caller can step the
     // envelope through a run of samples first and then work out their levels
     // side by side.
@@ -31,6 +37,12 @@ struct AmpEnvelope
     float nextValue() noexcept { return levelAt (nextPoint()); }
 
     bool isFinished() const noexcept { return finished; }
+
+    // How many positions from `position` on lie within a stage of the given
+    // length, that is (float) p <= length: positions below 2^24 are exact as
+    // floats, so that is up to floor (length). For longer (or NaN) lengths, 0:
+    // the caller goes sample by sample.
+    static int positionsLeftIn (float length, int position) noexcept;
 
     bool attackActive = false;
     bool releaseActive = false;
@@ -104,4 +116,42 @@ inline float AmpEnvelope::levelAt (CurvePoint point) noexcept
     // scales the output, so single precision is plenty.
     const auto level = point.exponent == 1.0f ? point.base : FastMath::pow (point.base, point.exponent);
     return std::min (level, 1.0f); // the attack's last base may round above 1
+}
+
+inline int AmpEnvelope::positionsLeftIn (float length, int position) noexcept
+{
+    return length < 16777216.0f ? std::max (0, (int) length - position + 1) : 0;
+}
+
+inline int AmpEnvelope::nextPoints (CurvePoint* points, int maxSamples) noexcept
+{
+    int n = 0;
+
+    while (n < maxSamples && ! finished)
+    {
+        int count = 0;
+
+        if (attackActive && attackLength != 0.0f)
+        {
+            count = std::min (maxSamples - n, positionsLeftIn (attackLength, position));
+            for (int i = 0; i < count; ++i)
+                points[n + i] = { (float) ((double) (position + i) * attackStep), (float) attackExponent };
+        }
+        else if (releaseActive && releaseLength != 0.0f)
+        {
+            count = std::min (maxSamples - n, positionsLeftIn (releaseLength, position));
+            for (int i = 0; i < count; ++i)
+                points[n + i] = { (float) std::clamp (1.0 - (double) (position + i) * releaseStep, 0.0, 1.0),
+                                  (float) releaseExponent };
+        }
+
+        n += count;
+        position += count;
+
+        // The sample that changes stage, or one beyond the reach of the above.
+        if (count == 0)
+            points[n++] = nextPoint();
+    }
+
+    return n;
 }

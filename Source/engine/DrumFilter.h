@@ -16,11 +16,31 @@ struct DrumFilter
 {
     enum Mode { lowPass = 0, highPass = 1, bandPass = 2, notch = 3 };
 
-    struct Coefficients
+    // Of any lane type of Lanes.h: several filters' coefficients side by side.
+    template <typename Float>
+    struct CoefficientsOf
     {
-        float g = 0.0f, h = 0.0f;
-        float state1Gain = 0.0f;    // (1 / Q + g) h, state1's share of hp
-        float saturatorGain = 0.0f; // 1.05 h
+        Float g {}, h {};
+        Float state1Gain {};    // (1 / Q + g) h, state1's share of hp
+        Float saturatorGain {}; // 1.05 h
+    };
+
+    using Coefficients = CoefficientsOf<float>;
+
+    // Each lane's mode, as one mask per mode; no mask set gives silence.
+    template <typename Float>
+    struct ModeOf
+    {
+        using Mask = decltype (Float {} < Float {});
+        Mask lowPass {}, highPass {}, bandPass {}, notch {};
+
+        void set (int lane, int mode) noexcept
+        {
+            Lanes::setLane (lowPass, lane, mode == DrumFilter::lowPass);
+            Lanes::setLane (highPass, lane, mode == DrumFilter::highPass);
+            Lanes::setLane (bandPass, lane, mode == DrumFilter::bandPass);
+            Lanes::setLane (notch, lane, mode == DrumFilter::notch);
+        }
     };
 
     // The coefficients for cutoffHz (already clamped to its range) and resonance
@@ -47,12 +67,19 @@ struct DrumFilter
     };
 
     // The same values as coefficientsFor, for numSamples samples at once.
+    // Inlined, so that a caller built for several processors has it built for each.
     template <std::size_t maxLength>
-    void coefficientsFor (const float* cutoffHz, const float* resonance, int numSamples, double sampleRate,
+    [[gnu::always_inline]] void coefficientsFor (const float* cutoffHz, const float* resonance, int numSamples, double sampleRate,
                           CoefficientRun<maxLength>& run) noexcept;
 
     // One sample: x through the filter, returning the output of the given mode.
     float process (float x, const Coefficients&, int mode) noexcept;
+
+    // The same for any lane type, with the states held by the caller; inlined
+    // like coefficientsFor.
+    template <typename Float>
+    [[gnu::always_inline]] static Float step (const Float& x, const CoefficientsOf<Float>&, const ModeOf<Float>&,
+                                              Float& state1, Float& state2) noexcept;
 
     float process (float x, float cutoffHz, float resonance, int mode, double sampleRate) noexcept
     {
@@ -114,20 +141,21 @@ inline const DrumFilter::Coefficients& DrumFilter::coefficientsFor (float cutoff
 }
 
 template <std::size_t maxLength>
-void DrumFilter::coefficientsFor (const float* cutoffHz, const float* resonance, int numSamples, double sampleRate,
+inline void DrumFilter::coefficientsFor (const float* cutoffHz, const float* resonance, int numSamples, double sampleRate,
                                   CoefficientRun<maxLength>& run) noexcept
 {
     constexpr double pi = 3.14159265358979323846;
 
-    bool steady = true;
-    auto highestCutoff = 0.0f;
+    // Counted rather than and-ed, which the compiler does several samples at a time.
+    int cutoffChanges = 0, resonanceChanges = 0;
     for (int i = 0; i < numSamples; ++i)
     {
-        steady &= (cutoffHz[i] == cutoffHz[0]) & (resonance[i] == resonance[0]);
-        highestCutoff = std::max (highestCutoff, cutoffHz[i]);
+        cutoffChanges += cutoffHz[i] != cutoffHz[0];
+        resonanceChanges += resonance[i] != resonance[0];
     }
+    const auto steadyCutoff = cutoffChanges == 0, steadyResonance = resonanceChanges == 0;
 
-    if (steady)
+    if (steadyCutoff && steadyResonance)
     {
         const auto c = coefficientsFor (cutoffHz[0], resonance[0], sampleRate);
         for (int i = 0; i < numSamples; ++i)
@@ -136,6 +164,9 @@ void DrumFilter::coefficientsFor (const float* cutoffHz, const float* resonance,
     }
 
     const auto runHalfPeriod = halfPeriodOf (sampleRate);
+    auto highestCutoff = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+        highestCutoff = std::max (highestCutoff, cutoffHz[i]);
 
     // A cutoff beyond the series' reach needs the library.
     if (2.0 * pi * (double) highestCutoff * runHalfPeriod >= FastMath::tanNear0Limit)
@@ -145,14 +176,27 @@ void DrumFilter::coefficientsFor (const float* cutoffHz, const float* resonance,
         return;
     }
 
+    // A moving cutoff with a steady resonance (the common case) needs its
+    // damping once.
+    const auto steadyDamping = dampingFor (resonance[0]);
+
     for (int i = 0; i < numSamples; ++i)
     {
         const auto g = FastMath::tanNear0 (2.0 * pi * (double) cutoffHz[i] * runHalfPeriod);
-        run.set (i, coefficientsFrom (g, dampingFor (resonance[i])));
+        run.set (i, coefficientsFrom (g, steadyResonance ? steadyDamping : dampingFor (resonance[i])));
     }
 }
 
 inline float DrumFilter::process (float x, const Coefficients& c, int mode) noexcept
+{
+    ModeOf<float> modeMasks;
+    modeMasks.set (0, mode);
+    return step (x, c, modeMasks, state1, state2);
+}
+
+template <typename Float>
+inline Float DrumFilter::step (const Float& x, const CoefficientsOf<Float>& c, const ModeOf<Float>& mode,
+                               Float& state1, Float& state2) noexcept
 {
     const auto g = c.g;
     const auto hp = (x - state2) * c.h - c.state1Gain * state1;
@@ -163,12 +207,10 @@ inline float DrumFilter::process (float x, const Coefficients& c, int mode) noex
     const auto lp = g * bp + state2;
     state2 = g * bp + lp;
 
-    switch (mode)
-    {
-        case lowPass:  return lp;
-        case highPass: return hp;
-        case bandPass: return bp;
-        case notch:    return (float) (0.5 * (double) lp + 0.5 * (double) hp);
-        default:       return 0.0f;
-    }
+    // Every lane works out every mode; its masks pick one.
+    const auto notch = Lanes::toFloat (0.5 * Lanes::toDouble (lp) + 0.5 * Lanes::toDouble (hp));
+    return Lanes::select (mode.lowPass, lp,
+                          Lanes::select (mode.highPass, hp,
+                                         Lanes::select (mode.bandPass, bp,
+                                                        Lanes::select (mode.notch, notch, Float {}))));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -7,24 +9,14 @@
 
 // Faster forms of the functions the voice evaluates every sample, accurate
 // enough that a rendering stays within 1e-5 of one made with the standard
-// library in long double (see the golden render test).
+// library in long double (see the golden render test). Those that the voices
+// evaluate side by side take any lane type of Lanes.h, and are always inlined,
+// so that each processor's copy of the caller has its own.
 namespace FastMath
 {
 constexpr double pi = 3.14159265358979323846;
 
-inline std::int64_t bitsOf (double x) noexcept
-{
-    std::int64_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return bits;
-}
-
-inline std::int32_t bitsOf (float x) noexcept
-{
-    std::int32_t bits;
-    std::memcpy (&bits, &x, sizeof (bits));
-    return bits;
-}
+using Lanes::bitsOf;
 
 inline float floatFromBits (std::int32_t bits) noexcept
 {
@@ -57,24 +49,21 @@ inline double cosNear0 (double x) noexcept
     return (p01 + x4 * p23) + x8 * ((p45 + x4 * p67) + x8 * (1.0 / 20922789888000.0));
 }
 
-// sin and cos of every 256th of a turn, for the oscillators' sine.
+// sin and cos of every 256th of a turn, for the oscillators' sine, side by
+// side so that one load fetches both.
 struct SineTable
 {
     static constexpr int size = 256;
 
-    struct Entry
-    {
-        double sin, cos;
-    };
-
-    Entry entries[size];
+    alignas (16) double sinCos[size][2];
 
     SineTable() noexcept
     {
         for (int k = 0; k < size; ++k)
         {
             const auto angle = 2.0L * 3.141592653589793238462643383279503L * k / size;
-            entries[k] = { (double) std::sin (angle), (double) std::cos (angle) };
+            sinCos[k][0] = (double) std::sin (angle);
+            sinCos[k][1] = (double) std::cos (angle);
         }
     }
 };
@@ -86,7 +75,8 @@ inline const SineTable sineTable;
 // Error below 3e-16 for any phase of fewer than 2^21 turns. It is free of
 // branches, as the phase of an FM signal follows no pattern a predictor can
 // guess, and short: each sample of a feedback loop waits on it.
-inline double sin (double phase) noexcept
+template <typename Double>
+[[gnu::always_inline]] inline Double sin (const Double& phase) noexcept
 {
     constexpr double stepsPerRadian = SineTable::size / (2.0 * pi);
     // The step 2 pi / 256 in two parts; the first has 24 significant bits, so
@@ -98,13 +88,16 @@ inline double sin (double phase) noexcept
     const auto shifted = phase * stepsPerRadian + roundingShift;
     const auto k = shifted - roundingShift;
     const auto d = (phase - k * stepHigh) - k * stepLow; // |d| <= pi / 256
-    const auto& nearest = sineTable.entries[bitsOf (shifted) & (SineTable::size - 1)];
+    const auto index = bitsOf (shifted) & (SineTable::size - 1);
+
+    Double nearestSin, nearestCos;
+    Lanes::gatherPairs (sineTable.sinCos, index, nearestSin, nearestCos);
 
     // Series to d^5 and d^6: error below 1e-17.
     const auto d2 = d * d;
     const auto sinD = d + d * d2 * (-1.0 / 6.0 + d2 * (1.0 / 120.0));
     const auto cosDMinus1 = d2 * (-0.5 + d2 * (1.0 / 24.0 - d2 * (1.0 / 720.0)));
-    return nearest.sin + (nearest.cos * sinD + nearest.sin * cosDMinus1);
+    return nearestSin + (nearestCos * sinD + nearestSin * cosDMinus1);
 }
 
 // tan for the filter's prewarping, where x = pi f / fs lies in 0 .. pi/2 for
@@ -178,13 +171,14 @@ inline float pow (float base, float exponent) noexcept
 // to float precision): absolute error below 4e-7, never above 1 in magnitude. Its latency is shorter than
 // that of a tanh through exp, which matters in the filter, where each sample
 // waits for the previous one's tanh.
-inline float tanh (float x) noexcept
+template <typename Float>
+[[gnu::always_inline]] inline Float tanh (const Float& x) noexcept
 {
-    const auto c = std::clamp (x, -9.0f, 9.0f);
+    const auto c = Lanes::clamp (x, -9.0f, 9.0f);
     const auto s = c * c, s2 = s * s;
     const auto p = (9.99999906e-1f + 1.33731937e-1f * s) + s2 * ((3.48657712e-3f + 2.04717512e-5f * s) + s2 * 1.31841152e-8f);
     const auto q = (1.0f + 4.67064906e-1f * s) + s2 * ((2.58419612e-2f + 3.27137753e-4f * s) + s2 * 7.70261861e-7f);
-    return std::clamp (c * p / q, -1.0f, 1.0f); // the fit strays up to 2.4e-7 above 1
+    return Lanes::clamp (c * p / q, -1.0f, 1.0f); // the fit strays up to 2.4e-7 above 1
 }
 
 } // namespace FastMath

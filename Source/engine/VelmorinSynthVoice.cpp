@@ -1,6 +1,8 @@
 #include "VelmorinSynthVoice.h"
 
 #include "FastMath.h"
+#include "VelmorinSynthesiser.h"
+#include "VoiceLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,101 +109,13 @@ void VelmorinSynthVoice::stopNote (float, bool allowTailOff)
         clearCurrentNote();
 }
 
-// On Linux x86-64 the per-sample work is built twice, for processors with AVX2
-// (x86-64-v3) and for any other, and the loader picks one. Both compute the
-// same values: this file is built without fused multiply-adds. ThreadSanitizer
-// builds keep one copy, as its runtime is not running yet when the loader picks.
-#if defined (__has_feature)
- #if __has_feature (thread_sanitizer)
-  #define VELMORIN_THREAD_SANITIZER 1
- #endif
-#endif
-#if defined (__SANITIZE_THREAD__)
- #define VELMORIN_THREAD_SANITIZER 1
-#endif
-
-#if defined (__x86_64__) && defined (__linux__) && (defined (__GNUC__) || defined (__clang__)) \
-    && ! defined (VELMORIN_THREAD_SANITIZER)
- #define VELMORIN_RENDER_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-#else
- #define VELMORIN_RENDER_CLONES
-#endif
-
-// The work of a sample is split into passes over the run. Only the oscillators
-// and the filter feed back on themselves; the envelopes, the filter's
-// coefficients and the drive do not, so their passes run several samples at a
-// time instead of waiting on each sample's long chain of operations.
-VELMORIN_RENDER_CLONES
-int VelmorinSynthVoice::renderRun (float* out, int maxSamples, const HitConstants& hit) noexcept
-{
-    AmpEnvelope::CurvePoint ampPoints[maxRunLength];
-    float amp[maxRunLength], pitch[maxRunLength], cutoff[maxRunLength], resonance[maxRunLength],
-          drive[maxRunLength], filtered[maxRunLength];
-    DrumFilter::CoefficientRun<maxRunLength> coefficients;
-
-    // The sample on which the release ends still sounds (with a level of 0).
-    int numSamples = 0;
-    while (numSamples < maxSamples && ! ampEnvelope.isFinished())
-        ampPoints[numSamples++] = ampEnvelope.nextPoint();
-
-    for (int i = 0; i < numSamples; ++i)
-        amp[i] = AmpEnvelope::levelAt (ampPoints[i]) * hit.ampGain;
-
-    for (int i = 0; i < numSamples; ++i)
-        pitch[i] = pitchEnvelope.nextValue (hit.pitchValueNeeded);
-
-    // Filter Mod Depth only raises the cutoff; its sign picks the source.
-    const auto* modSource = hit.filterModDepth > 0.0f ? pitch : amp;
-    const auto modAmount = hit.filterModDepth * hit.filterModDepth;
-
-    nextValues (cutoffSmoother, cutoff, numSamples);
-    nextValues (resonanceSmoother, resonance, numSamples);
-
-    for (int i = 0; i < numSamples; ++i)
-        cutoff[i] = std::clamp (cutoff[i] + modAmount * (maxCutoff - cutoff[i]) * modSource[i], minCutoff, maxCutoff);
-
-    filter.coefficientsFor (cutoff, resonance, numSamples, sampleRate, coefficients);
-
-    const auto radiansPerHz = twoPi / sampleRate;
-    const auto feedbackDeviation = (double) (hit.feedbackAmount * hit.modulatorFreq);
-    const auto fmDeviation = (double) (hit.fmDepth * maxSweepFrequency);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto modulatorIncrement = radiansPerHz * ((double) hit.modulatorFreq + feedbackDeviation * feedbackSample);
-        const auto modulatorOut = FastMath::sin (modulatorPhase);
-
-        const auto carrierIncrement = radiansPerHz * ((double) hit.carrierFreq + (double) pitch[i] * hit.pitchSweep
-                                                      + fmDeviation * modulatorOut);
-        const auto carrierOut = FastMath::sin (carrierPhase);
-
-        feedbackSample = hit.feedbackFromModulator ? modulatorOut : carrierOut;
-        filtered[i] = filter.process ((float) carrierOut, coefficients[i], hit.filterMode);
-
-        modulatorPhase += modulatorIncrement;
-        if (modulatorPhase > twoPi)
-            modulatorPhase -= twoPi;
-
-        carrierPhase += carrierIncrement;
-        if (carrierPhase > twoPi)
-            carrierPhase -= twoPi;
-    }
-
-    nextValues (driveSmoother, drive, numSamples);
-
-    for (int i = 0; i < numSamples; ++i)
-        out[i] += FastMath::tanh (filtered[i] * amp[i] * drive[i]);
-
-    return numSamples;
-}
-
-void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+bool VelmorinSynthVoice::startBlock() noexcept
 {
     if (ampEnvelope.isFinished())
     {
         if (getCurrentlyPlayingNote() >= 0)
             clearCurrentNote();
-        return;
+        return false;
     }
 
     const auto part = currentPart;
@@ -212,7 +126,7 @@ void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer
     resonanceSmoother.setTargetValue (s.resonance + o.resonance);
     driveSmoother.setTargetValue (s.driveGain);
 
-    HitConstants hit;
+    hit = {};
 
     if (s.tunedMode)
     {
@@ -235,21 +149,232 @@ void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer
     hit.pitchValueNeeded = hit.pitchSweep != 0.0 || hit.filterModDepth > 0.0f;
     hit.feedbackFromModulator = s.feedbackMode != 0;
     hit.filterMode = s.filterMode;
+    return true;
+}
 
-    auto* out = outputBuffer.getWritePointer (part, startSample);
+// The work of a sample is split into passes over the run. Only the oscillators
+// and the filter feed back on themselves; the envelopes, the filter's
+// coefficients and the drive do not, so their passes run several samples at a
+// time instead of waiting on each sample's long chain of operations.
+VELMORIN_RENDER_CLONES
+void VelmorinSynthVoice::prepareRun (int maxSamples) noexcept
+{
+    AmpEnvelope::CurvePoint ampPoints[maxRunLength];
+    float cutoff[maxRunLength], resonance[maxRunLength];
 
-    while (numSamples > 0)
+    // The sample on which the release ends still sounds (with a level of 0).
+    const auto numSamples = ampEnvelope.nextPoints (ampPoints, maxSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+        run.amp[i] = AmpEnvelope::levelAt (ampPoints[i]) * hit.ampGain;
+
+    for (int i = 0; i < numSamples; ++i)
+        run.pitch[i] = pitchEnvelope.nextValue (hit.pitchValueNeeded);
+
+    // Filter Mod Depth only raises the cutoff; its sign picks the source.
+    const auto* modSource = hit.filterModDepth > 0.0f ? run.pitch : run.amp;
+    const auto modAmount = hit.filterModDepth * hit.filterModDepth;
+
+    nextValues (cutoffSmoother, cutoff, numSamples);
+    nextValues (resonanceSmoother, resonance, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+        cutoff[i] = std::clamp (cutoff[i] + modAmount * (maxCutoff - cutoff[i]) * modSource[i], minCutoff, maxCutoff);
+
+    filter.coefficientsFor (cutoff, resonance, numSamples, sampleRate, run.coefficients);
+    nextValues (driveSmoother, run.drive, numSamples);
+    run.length = numSamples;
+}
+
+VELMORIN_RENDER_CLONES
+void VelmorinSynthVoice::finishRun (float* out) const noexcept
+{
+    for (int i = 0; i < run.length; ++i)
+        out[i] += FastMath::tanh (run.filtered[i] * run.amp[i] * run.drive[i]);
+}
+
+void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+{
+    if (startBlock())
+        renderAlone (outputBuffer, startSample, numSamples);
+}
+
+void VelmorinSynthVoice::renderAlone (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept
+{
+    VoiceLanes<1> lanes;
+    auto* self = this;
+    lanes.render (&self, 1, outputBuffer, startSample, numSamples);
+}
+
+//==============================================================================
+template <int width>
+inline void VoiceLanes<width>::load (int lane, const VelmorinSynthVoice& voice) noexcept
+{
+    const auto& hit = voice.hit;
+    auto& b = block[lane / blockWidth];
+    const auto i = lane % blockWidth;
+
+    Lanes::setLane (b.carrierPhase, i, voice.carrierPhase);
+    Lanes::setLane (b.modulatorPhase, i, voice.modulatorPhase);
+    Lanes::setLane (b.feedbackSample, i, voice.feedbackSample);
+    Lanes::setLane (b.state1, i, voice.filter.state1);
+    Lanes::setLane (b.state2, i, voice.filter.state2);
+
+    Lanes::setLane (b.radiansPerHz, i, twoPi / voice.sampleRate);
+    Lanes::setLane (b.carrierFrequency, i, (double) hit.carrierFreq);
+    Lanes::setLane (b.modulatorFrequency, i, (double) hit.modulatorFreq);
+    Lanes::setLane (b.feedbackDeviation, i, (double) (hit.feedbackAmount * hit.modulatorFreq));
+    Lanes::setLane (b.fmDeviation, i, (double) (hit.fmDepth * maxSweepFrequency));
+    Lanes::setLane (b.pitchSweep, i, hit.pitchSweep);
+    Lanes::setLane (b.feedbackFromModulator, i, hit.feedbackFromModulator);
+    b.filterMode.set (i, hit.filterMode);
+}
+
+template <int width>
+inline void VoiceLanes<width>::takeRun (int lane, const VelmorinSynthVoice& voice) noexcept
+{
+    const auto& run = voice.run;
+    const auto b = lane / blockWidth, i = lane % blockWidth;
+
+    for (int n = 0; n < run.length; ++n)
     {
-        const auto rendered = renderRun (out, std::min (numSamples, maxRunLength), hit);
-        out += rendered;
-        numSamples -= rendered;
+        auto& sample = samples[n][b];
+        Lanes::setLane (sample.pitch, i, run.pitch[n]);
+        Lanes::setLane (sample.coefficients.g, i, run.coefficients.g[n]);
+        Lanes::setLane (sample.coefficients.h, i, run.coefficients.h[n]);
+        Lanes::setLane (sample.coefficients.state1Gain, i, run.coefficients.state1Gain[n]);
+        Lanes::setLane (sample.coefficients.saturatorGain, i, run.coefficients.saturatorGain[n]);
+    }
+}
 
-        if (ampEnvelope.isFinished())
+template <int width>
+inline void VoiceLanes<width>::store (int lane, VelmorinSynthVoice& voice) const noexcept
+{
+    const auto& b = block[lane / blockWidth];
+    const auto i = lane % blockWidth;
+
+    voice.carrierPhase = Lanes::lane (b.carrierPhase, i);
+    voice.modulatorPhase = Lanes::lane (b.modulatorPhase, i);
+    voice.feedbackSample = Lanes::lane (b.feedbackSample, i);
+    voice.filter.state1 = Lanes::lane (b.state1, i);
+    voice.filter.state2 = Lanes::lane (b.state2, i);
+}
+
+template <int width>
+inline void VoiceLanes<width>::renderSamples (int from, int to, int numBlocks) noexcept
+{
+    const auto wrap = Lanes::splat<Double> (twoPi);
+
+    for (int n = from; n < to; ++n)
+    {
+        for (int blockIndex = 0; blockIndex < numBlocks; ++blockIndex)
         {
-            // Freed at the first sample after the hit's end that this block holds.
-            if (numSamples > 0)
-                clearCurrentNote();
-            return;
+            auto& b = block[blockIndex];
+            auto& sample = samples[n][blockIndex];
+
+            const auto modulatorIncrement = b.radiansPerHz * (b.modulatorFrequency + b.feedbackDeviation * b.feedbackSample);
+            const auto modulatorOut = FastMath::sin (b.modulatorPhase);
+
+            const auto carrierIncrement = b.radiansPerHz * (b.carrierFrequency + Lanes::toDouble (sample.pitch) * b.pitchSweep
+                                                            + b.fmDeviation * modulatorOut);
+            const auto carrierOut = FastMath::sin (b.carrierPhase);
+
+            b.feedbackSample = Lanes::select (b.feedbackFromModulator, modulatorOut, carrierOut);
+            sample.filtered = DrumFilter::step (Lanes::toFloat (carrierOut), sample.coefficients, b.filterMode,
+                                                b.state1, b.state2);
+
+            b.modulatorPhase += modulatorIncrement;
+            b.modulatorPhase = Lanes::select (b.modulatorPhase > wrap, b.modulatorPhase - wrap, b.modulatorPhase);
+
+            b.carrierPhase += carrierIncrement;
+            b.carrierPhase = Lanes::select (b.carrierPhase > wrap, b.carrierPhase - wrap, b.carrierPhase);
         }
     }
 }
+
+template <int width>
+VELMORIN_RENDER_CLONES
+void VoiceLanes<width>::render (VelmorinSynthVoice* const* voices, int numVoices,
+                                juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    jassert (numVoices >= 1 && numVoices <= width);
+
+    bool sounding[(size_t) width] {};
+    float* out[(size_t) width];
+    const auto numBlocks = (numVoices + blockWidth - 1) / blockWidth;
+
+    for (int lane = 0; lane < numVoices; ++lane)
+    {
+        load (lane, *voices[lane]);
+        sounding[lane] = true;
+        out[lane] = buffer.getWritePointer (voices[lane]->currentPart, startSample);
+    }
+
+    for (int offset = 0; offset < numSamples; offset += runLength)
+    {
+        const auto maxSamples = std::min (runLength, numSamples - offset);
+        bool anySounding = false;
+        for (int lane = 0; lane < numVoices; ++lane)
+        {
+            if (sounding[lane])
+            {
+                voices[lane]->prepareRun (maxSamples);
+                takeRun (lane, *voices[lane]);
+                anySounding = true;
+            }
+        }
+
+        if (! anySounding)
+            break;
+
+        // A hit that ends within the run stops there, and its lane's state is
+        // kept from that sample.
+        int longest = 0;
+        for (int lane = 0; lane < numVoices; ++lane)
+            if (sounding[lane])
+                longest = std::max (longest, voices[lane]->run.length);
+
+        for (int from = 0; from < longest;)
+        {
+            auto to = longest;
+            for (int lane = 0; lane < numVoices; ++lane)
+                if (sounding[lane] && voices[lane]->run.length > from)
+                    to = std::min (to, voices[lane]->run.length);
+
+            renderSamples (from, to, numBlocks);
+
+            for (int lane = 0; lane < numVoices; ++lane)
+                if (sounding[lane] && voices[lane]->run.length == to && voices[lane]->ampEnvelope.isFinished())
+                    store (lane, *voices[lane]);
+
+            from = to;
+        }
+
+        for (int lane = 0; lane < numVoices; ++lane)
+        {
+            if (! sounding[lane])
+                continue;
+
+            auto& voice = *voices[lane];
+            for (int n = 0; n < voice.run.length; ++n)
+                voice.run.filtered[n] = Lanes::lane (samples[n][lane / blockWidth].filtered, lane % blockWidth);
+
+            voice.finishRun (out[lane] + offset);
+
+            if (voice.ampEnvelope.isFinished())
+            {
+                // Freed at the first sample after the hit's end that this block holds.
+                if (offset + voice.run.length < numSamples)
+                    voice.clearCurrentNote();
+                sounding[lane] = false;
+            }
+        }
+    }
+
+    for (int lane = 0; lane < numVoices; ++lane)
+        if (sounding[lane])
+            store (lane, *voices[lane]);
+}
+
+template void VoiceLanes<1>::render (VelmorinSynthVoice* const*, int, juce::AudioBuffer<float>&, int, int) noexcept;
+template void VoiceLanes<VelmorinSynthesiser::laneWidth>::render (VelmorinSynthVoice* const*, int, juce::AudioBuffer<float>&, int, int) noexcept;

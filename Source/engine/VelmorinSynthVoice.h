@@ -50,7 +50,14 @@ public:
     static int partForNote (int midiNoteNumber) noexcept;
     int getCurrentPart() const noexcept { return currentPart; }
 
+    // Samples are rendered in runs of at most this many, in passes over the run.
+    static constexpr int maxRunLength = 64;
+
 private:
+    template <int width>
+    friend class VoiceLanes;
+    friend class VelmorinSynthesiser;
+
     // What stays fixed for a hit through one block.
     struct HitConstants
     {
@@ -61,12 +68,29 @@ private:
         int filterMode = 0;
     };
 
-    // Samples are rendered in runs of at most this many, in passes over the run.
-    static constexpr int maxRunLength = 64;
+    // A run's values, sample by sample: the voice's own passes work out the
+    // envelopes, the filter coefficients and the drive before the oscillators
+    // and the filter run (VoiceLanes), and apply the drive after them.
+    struct Run
+    {
+        int length = 0;
+        float amp[maxRunLength], pitch[maxRunLength], drive[maxRunLength], filtered[maxRunLength];
+        DrumFilter::CoefficientRun<maxRunLength> coefficients;
+    };
 
-    // Renders up to maxSamples and returns how many it rendered: fewer when the
+    // Takes the block's settings. False, with the note cleared, when the hit
+    // has ended and the voice has nothing to render.
+    bool startBlock() noexcept;
+
+    // The passes before the oscillators, for up to maxSamples: fewer when the
     // hit ends within them.
-    int renderRun (float* out, int maxSamples, const HitConstants&) noexcept;
+    void prepareRun (int maxSamples) noexcept;
+
+    // Drives the filtered run and adds it to out.
+    void finishRun (float* out) const noexcept;
+
+    // Renders the block after startBlock, at a width of one lane.
+    void renderAlone (juce::AudioBuffer<float>&, int startSample, int numSamples) noexcept;
 
     double sampleRate = 44100.0;
     double envelopeSampleRate = 44100.0;
@@ -91,6 +115,9 @@ private:
     juce::SmoothedValue<float> driveSmoother { 1.0f };
 
     juce::Random random;
+
+    HitConstants hit;
+    Run run;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorinSynthVoice)
 };

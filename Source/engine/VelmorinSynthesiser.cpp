@@ -1,5 +1,41 @@
 #include "VelmorinSynthesiser.h"
 
+void VelmorinSynthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    // Sounding voices fill the lanes in the voices' order, so that each sample
+    // sums them in that order, as one voice after another would. A voice on
+    // its own is faster without the three idle lanes of its block.
+    VelmorinSynthVoice* group[laneWidth];
+    int groupSize = 0;
+
+    const auto renderGroup = [&]
+    {
+        if (groupSize == 1)
+            group[0]->renderAlone (buffer, startSample, numSamples);
+        else
+            lanes.render (group, groupSize, buffer, startSample, numSamples);
+
+        groupSize = 0;
+    };
+
+    for (auto* v : voices)
+    {
+        jassert (dynamic_cast<VelmorinSynthVoice*> (v) != nullptr);
+        auto* voice = static_cast<VelmorinSynthVoice*> (v);
+
+        if (! voice->startBlock())
+            continue;
+
+        group[groupSize++] = voice;
+
+        if (groupSize == laneWidth)
+            renderGroup();
+    }
+
+    if (groupSize > 0)
+        renderGroup();
+}
+
 juce::SynthesiserVoice* VelmorinSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
                                                               int, int midiNoteNumber) const
 {

@@ -1,14 +1,28 @@
 #pragma once
 
+#include "VoiceLanes.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
-// The framework's synthesiser with a voice-stealing choice that never touches
-// the heap. JUCE 7.0.5 clears and refills an internal array on every steal,
-// which frees and re-allocates on the audio thread; this picks exactly the voice
-// that the framework's rules would pick, by scanning instead of sorting.
+// The framework's synthesiser with two changes. Its voices, all of them
+// VelmorinSynthVoice, render side by side: up to laneWidth sounding voices at a
+// time share the vector lanes of one VoiceLanes. And a voice-stealing choice
+// that never touches the heap: JUCE 7.0.5 clears and refills an internal array
+// on every steal, which frees and re-allocates on the audio thread; this picks
+// exactly the voice that the framework's rules would pick, by scanning instead
+// of sorting.
 class VelmorinSynthesiser : public juce::Synthesiser
 {
+public:
+    static constexpr int laneWidth = 16;
+
 protected:
+    void renderVoices (juce::AudioBuffer<float>&, int startSample, int numSamples) override;
+    using juce::Synthesiser::renderVoices;
+
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
                                               int midiChannel, int midiNoteNumber) const override;
+
+private:
+    VoiceLanes<laneWidth> lanes;
 };

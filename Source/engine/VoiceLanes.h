@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Lanes.h"
+#include "VelmorinSynthVoice.h"
+
+// The oscillators and the filter of up to `width` sounding voices, side by side
+// in vector lanes, one voice per lane. These are the only stages that wait on
+// the previous sample, so one voice alone spends most of its time on them; a
+// lane does the same operations in the same order as the voice at width 1, so
+// a voice sounds the same in any lane. The rest of a voice's work (envelopes,
+// filter coefficients, drive) stays with the voice, in passes over runs.
+template <int width>
+class VoiceLanes
+{
+public:
+    // Renders numVoices (1 to width) voices whose startBlock has returned true,
+    // each adding its samples to its part's channel, in the order given. The
+    // voices are rendered run by run, and within a run one after the other,
+    // so every sample of the buffer sums them in the order given.
+    VELMORIN_RENDER_CLONES
+    void render (VelmorinSynthVoice* const* voices, int numVoices,
+                 juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+
+private:
+    // Lanes go in blocks of four: a vector of four doubles fills an AVX2
+    // register. Wider vectors would not be split into registers for every
+    // operation (GCC compares and selects them lane by lane), so a run steps
+    // each block in turn, and the blocks' chains of operations overlap. Blocks
+    // without a voice are left out.
+    static constexpr int blockWidth = width < 4 ? width : 4;
+    static constexpr int blocks = width / blockWidth;
+    static_assert (blocks * blockWidth == width);
+
+    using Double = typename Lanes::Of<blockWidth>::Double;
+    using Float = typename Lanes::Of<blockWidth>::Float;
+    using DoubleMask = typename Lanes::Of<blockWidth>::DoubleMask;
+
+    static constexpr int runLength = VelmorinSynthVoice::maxRunLength;
+
+    // A block's oscillator and filter state and its block constants. Lanes
+    // without a voice hold whatever they last held; their results are never read.
+    struct Block
+    {
+        Double carrierPhase {}, modulatorPhase {}, feedbackSample {};
+        Float state1 {}, state2 {};
+
+        Double radiansPerHz {}, carrierFrequency {}, modulatorFrequency {};
+        Double feedbackDeviation {}, fmDeviation {}, pitchSweep {};
+        DoubleMask feedbackFromModulator {};
+        DrumFilter::ModeOf<Float> filterMode;
+    };
+
+    // A run's inputs and output, sample by sample.
+    struct Sample
+    {
+        Float pitch {};
+        DrumFilter::CoefficientsOf<Float> coefficients;
+        Float filtered {};
+    };
+
+    // Inlined into render, so that they are built for each processor too.
+    [[gnu::always_inline]] void load (int lane, const VelmorinSynthVoice&) noexcept;
+    [[gnu::always_inline]] void takeRun (int lane, const VelmorinSynthVoice&) noexcept;
+    [[gnu::always_inline]] void store (int lane, VelmorinSynthVoice&) const noexcept;
+    [[gnu::always_inline]] void renderSamples (int from, int to, int numBlocks) noexcept;
+
+    Block block[(std::size_t) blocks];
+    Sample samples[(std::size_t) runLength][(std::size_t) blocks];
+};
