@@ -52,11 +52,9 @@ void reportRealTimeFactor (benchmark::State& state, int samplesPerIteration)
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_OneVoice (benchmark::State& state)
+// FM, feedback, resonance and a pitch sweep on every part, with a long release.
+void setBusy (PartEngineSettings (&settings)[numParts])
 {
-    VelmorinSynthVoice voice;
-    voice.setCurrentPlaybackSampleRate (rate);
-    PartEngineSettings settings[12];
     for (auto& s : settings)
     {
         s.fmDepth = 0.4f;
@@ -66,6 +64,14 @@ void BM_OneVoice (benchmark::State& state)
         s.attackMs = 1.0f;
         s.releaseMs = 2000.0f;
     }
+}
+
+void BM_OneVoice (benchmark::State& state)
+{
+    VelmorinSynthVoice voice;
+    voice.setCurrentPlaybackSampleRate (rate);
+    PartEngineSettings settings[numParts];
+    setBusy (settings);
     voice.setEngineSettings (settings);
     juce::AudioBuffer<float> buffer (12, blockSize);
     int rendered = 0;
@@ -89,16 +95,8 @@ void BM_SynthesiserVoices (benchmark::State& state)
 {
     const auto voices = (int) state.range (0);
     VelmorinSynthesiser synth;
-    PartEngineSettings settings[12];
-    for (auto& s : settings)
-    {
-        s.fmDepth = 0.4f;
-        s.feedback = 0.3f;
-        s.resonance = 0.6f;
-        s.pitchDepth = 0.5f;
-        s.attackMs = 1.0f;
-        s.releaseMs = 2000.0f;
-    }
+    PartEngineSettings settings[numParts];
+    setBusy (settings);
     for (int i = 0; i < voices; ++i)
     {
         auto* voice = new VelmorinSynthVoice();
