@@ -55,12 +55,7 @@ std::unique_ptr<NvksKnob> MappableControlFactory::makeKnob() const
 
 std::unique_ptr<NvksButton> MappableControlFactory::makeIconButton (const void* svgData, size_t size) const
 {
-    auto offImage = juce::Drawable::createFromImageData (svgData, size);
-    auto onImage = juce::Drawable::createFromImageData (svgData, size);
-    if (onImage != nullptr)
-        onImage->replaceColour (juce::Colours::white, partColour);
-
-    auto button = std::make_unique<NvksButton> (std::move (offImage), std::move (onImage));
+    auto button = nvks::gui::IconButtonControl::fromSvg<NvksButton> (svgData, size, partColour);
     button->setWantsKeyboardFocus (false);
     button->setClickingTogglesState (true);
     return button;

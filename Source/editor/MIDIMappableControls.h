@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ParameterAttachments.h"
 #include "gui/IconButtonControl.h"
 #include "gui/KnobControl.h"
 
@@ -34,6 +35,22 @@ public:
 
     void mouseDown (const juce::MouseEvent&) override;
 };
+
+// Shows a mappable knob or toggle, attaches it to its parameter and lets the
+// MIDI learn manager (when there is one) hear its requests.
+template <typename Control>
+void bindMappable (juce::Component& parent, Control& control, ParameterAttachments& attachments,
+                   const juce::String& parameterId, juce::ChangeListener* learnManager)
+{
+    parent.addAndMakeVisible (control);
+    if constexpr (std::is_base_of_v<juce::Slider, Control>)
+        attachments.addSlider (control, parameterId);
+    else
+        attachments.addButton (control, parameterId);
+    control.paramID = parameterId;
+    if (learnManager != nullptr)
+        control.addChangeListener (learnManager);
+}
 
 // Makes the mappable controls of one part's control group, in its colour.
 struct MappableControlFactory

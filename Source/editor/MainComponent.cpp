@@ -142,14 +142,7 @@ void MainComponent::buildStrip (int part)
 
     const auto bind = [this, part] (auto& control, PartParam param)
     {
-        const auto id = partParameterIdString (param, part);
-        addAndMakeVisible (control);
-        if constexpr (std::is_base_of_v<juce::Slider, std::decay_t<decltype (control)>>)
-            attachments.addSlider (control, id);
-        else
-            attachments.addButton (control, id);
-        control.paramID = id;
-        control.addChangeListener (&midiLearnManager);
+        velmorin::bindMappable (*this, control, attachments, partParameterIdString (param, part), &midiLearnManager);
     };
     bind (*strip.level, PartParam::level);
     bind (*strip.pan, PartParam::pan);

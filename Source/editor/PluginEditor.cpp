@@ -24,7 +24,8 @@ VelmorinAudioProcessorEditor::VelmorinAudioProcessorEditor (VelmorinAudioProcess
     getConstrainer()->setMinimumWidth (minimumWidth);
 
     // Applied as stored, without the constrainer: a host may have chosen it.
-    setSize (storedSize().getWidth(), storedSize().getHeight());
+    const auto size = storedSize();
+    setSize (size.getWidth(), size.getHeight());
 }
 
 VelmorinAudioProcessorEditor::~VelmorinAudioProcessorEditor()

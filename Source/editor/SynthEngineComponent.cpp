@@ -90,7 +90,7 @@ SynthEngineComponent::SynthEngineComponent (VelmorinAudioProcessor& p, int partI
                                        std::tuple { modulatorCents.get(), PartParam::modulatorCents, "Modulator Fine Tune" } })
     {
         knob->setTitle (title);
-        bindMappable (*knob, partParameterIdString (param, part));
+        bind (*knob, partParameterIdString (param, part));
         knob->getProperties().set ("bipolar", true);
         knob->setTextValueSuffix (" cents");
         knob->setVisible (false);
@@ -176,19 +176,6 @@ SynthEngineComponent::~SynthEngineComponent()
     amountSlider.setLookAndFeel (nullptr);
 }
 
-template <typename Control>
-void SynthEngineComponent::bindMappable (Control& control, const juce::String& id)
-{
-    addAndMakeVisible (control);
-    if constexpr (std::is_base_of_v<juce::Slider, Control>)
-        attachments.addSlider (control, id);
-    else
-        attachments.addButton (control, id);
-    control.paramID = id;
-    if (ccListener != nullptr)
-        control.addChangeListener (ccListener);
-}
-
 std::unique_ptr<juce::Label> SynthEngineComponent::makePanelLabel (const juce::String& text)
 {
     auto label = makeLabel (text);
@@ -202,7 +189,7 @@ std::unique_ptr<velmorin::NvksKnob> SynthEngineComponent::makeRangeSlider (const
 {
     auto slider = factory.makeKnob();
     slider->setTitle (title);
-    bindMappable (*slider, id);
+    bind (*slider, id);
     slider->setRandomRangeStyle (partColour);
     return slider;
 }
@@ -211,7 +198,7 @@ std::unique_ptr<velmorin::NvksButton> SynthEngineComponent::makeToggle (const vo
 {
     auto toggle = factory.makeIconButton (svg, size);
     toggle->setTitle (title);
-    bindMappable (*toggle, partParameterIdString (param, part));
+    bind (*toggle, partParameterIdString (param, part));
     return toggle;
 }
 
@@ -222,7 +209,7 @@ void SynthEngineComponent::addKnob (PartParam param, const char* title, const ch
     entry.param = param;
     entry.knob = factory.makeKnob();
     entry.knob->setTitle (title);
-    bindMappable (*entry.knob, partParameterIdString (param, part));
+    bind (*entry.knob, partParameterIdString (param, part));
     entry.knob->setTextValueSuffix (suffix);
     if (bipolar)
         entry.knob->getProperties().set ("bipolar", true);

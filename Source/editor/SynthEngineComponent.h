@@ -57,7 +57,10 @@ private:
     std::unique_ptr<velmorin::NvksButton> makeToggle (const void* svg, size_t size, PartParam param, const char* title);
     std::unique_ptr<juce::Label> makePanelLabel (const juce::String& text);
     template <typename Control>
-    void bindMappable (Control& control, const juce::String& parameterId);
+    void bind (Control& control, const juce::String& parameterId)
+    {
+        velmorin::bindMappable (*this, control, attachments, parameterId, ccListener);
+    }
     void showSoundMenu();
 
     static juce::Rectangle<int> cellOf (int section, int column, int row);

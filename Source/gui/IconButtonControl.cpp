@@ -15,14 +15,6 @@ IconButtonControl::IconButtonControl (std::unique_ptr<juce::Drawable> off, std::
 
 IconButtonControl::~IconButtonControl() = default;
 
-std::unique_ptr<IconButtonControl> IconButtonControl::fromSvg (const void* svgData, size_t size, juce::Colour onColour)
-{
-    auto onImage = juce::Drawable::createFromImageData (svgData, size);
-    if (onImage != nullptr)
-        onImage->replaceColour (juce::Colours::white, onColour);
-    return std::make_unique<IconButtonControl> (juce::Drawable::createFromImageData (svgData, size), std::move (onImage));
-}
-
 void IconButtonControl::lookAndFeelChanged()
 {
     juce::DrawableButton::lookAndFeelChanged();

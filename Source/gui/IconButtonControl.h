@@ -16,8 +16,14 @@ public:
 
     // A button from two copies of one white icon; white in the second becomes
     // onColour (left white, the look's colour goes in).
-    static std::unique_ptr<IconButtonControl> fromSvg (const void* svgData, size_t size,
-                                                       juce::Colour onColour = juce::Colours::white);
+    template <typename Button = IconButtonControl>
+    static std::unique_ptr<Button> fromSvg (const void* svgData, size_t size, juce::Colour onColour = juce::Colours::white)
+    {
+        auto onImage = juce::Drawable::createFromImageData (svgData, size);
+        if (onImage != nullptr)
+            onImage->replaceColour (juce::Colours::white, onColour);
+        return std::make_unique<Button> (juce::Drawable::createFromImageData (svgData, size), std::move (onImage));
+    }
 
     void lookAndFeelChanged() override;
 

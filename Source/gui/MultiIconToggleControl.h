@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/NSLookAndFeel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -29,12 +31,7 @@ public:
     void resized() override;
 
 private:
-    class TransparentButton : public juce::TextButton
-    {
-    public:
-        TransparentButton() : juce::TextButton (juce::String()) {}
-        void paint (juce::Graphics&) override {}
-    };
+    using TransparentButton = NSLookAndFeel::TransparentButton;
 
     void advance();
     // The parameter's value as an icon index, if it is defined and names an icon.

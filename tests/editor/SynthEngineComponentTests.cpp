@@ -78,7 +78,9 @@ TEST_F (EnginePanel, EveryControlSitsWhereTheLayoutSays)
         const auto range = find (*panel, id ((juce::String (k.suffix) + "_Prob").toRawUTF8()));
         EXPECT_EQ (range != nullptr, k.hasRange) << k.suffix;
         if (k.hasRange)
+        {
             EXPECT_EQ (boundsOf (range), rangeUnder (c)) << k.suffix;
+        }
     }
 
     struct Row { const char* what; juce::Component* component; juce::Rectangle<int> expected; };
