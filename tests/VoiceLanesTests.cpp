@@ -6,6 +6,7 @@
 #include "PluginProcessor.h"
 #include "engine/VelmorinSynthSound.h"
 #include "engine/VelmorinSynthesiser.h"
+#include "engine/VoiceLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,20 @@ struct OneVoiceAtATime : VelmorinSynthesiser
     {
         juce::Synthesiser::renderVoices (buffer, startSample, numSamples);
     }
+    using juce::Synthesiser::renderVoices;
+};
+
+// Four lanes to a register, as on processors without AVX-512, where the
+// synthesiser picks them itself.
+struct FourLanesToARegister : VelmorinSynthesiser
+{
+    VoiceLanes<laneWidth> fourLanes;
+
+    void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override
+    {
+        renderVoicesIn (fourLanes, buffer, startSample, numSamples);
+    }
+    using juce::Synthesiser::renderVoices;
 };
 
 // Sixteen seeded voices playing the demo pattern with the given settings, in
@@ -80,26 +95,34 @@ TEST (VoiceLanes, EveryFactoryKitRendersAsVoiceByVoice)
 
         for (const auto& setting : { Setting { 48000.0, 256 }, Setting { 44100.0, 100 } })
         {
-            VelmorinSynthesiser sideBySide;
             OneVoiceAtATime oneAtATime;
-            const auto lanes = renderPattern (sideBySide, settings, setting.rate, setting.blockSize, 4.0);
             const auto voices = renderPattern (oneAtATime, settings, setting.rate, setting.blockSize, 4.0);
+
+            VelmorinSynthesiser sideBySide;
+            FourLanesToARegister fourToARegister;
+            for (auto* synth : { &sideBySide, static_cast<VelmorinSynthesiser*> (&fourToARegister) })
+            {
+                const auto lanes = renderPattern (*synth, settings, setting.rate, setting.blockSize, 4.0);
+                const auto* which = synth == &sideBySide ? "side by side" : "four to a register";
+
+                for (int part = 0; part < numParts; ++part)
+                {
+                    for (int i = 0; i < lanes.getNumSamples(); ++i)
+                    {
+                        if (lanes.getSample (part, i) != voices.getSample (part, i))
+                        {
+                            ADD_FAILURE() << processor.kitName << " at " << setting.rate << " Hz, part " << part
+                                          << ", sample " << i << ": " << lanes.getSample (part, i) << " " << which
+                                          << ", " << voices.getSample (part, i) << " voice by voice";
+                            break;
+                        }
+                    }
+                }
+            }
 
             float peak = 0.0f;
             for (int part = 0; part < numParts; ++part)
-            {
-                for (int i = 0; i < lanes.getNumSamples(); ++i)
-                {
-                    if (lanes.getSample (part, i) != voices.getSample (part, i))
-                    {
-                        ADD_FAILURE() << processor.kitName << " at " << setting.rate << " Hz, part " << part
-                                      << ", sample " << i << ": " << lanes.getSample (part, i)
-                                      << " side by side, " << voices.getSample (part, i) << " voice by voice";
-                        break;
-                    }
-                }
                 peak = std::max (peak, voices.getMagnitude (part, 0, voices.getNumSamples()));
-            }
             EXPECT_GT (peak, 0.1f) << processor.kitName;
         }
     }

@@ -38,6 +38,10 @@ struct AmpEnvelope
 
     bool isFinished() const noexcept { return finished; }
 
+    // Whether every point's exponent is 1, so that its level is its base (at
+    // most 1): the default curves, whose levels need no pow.
+    bool isStraight() const noexcept { return (float) attackExponent == 1.0f && (float) releaseExponent == 1.0f; }
+
     // How many positions from `position` on lie within a stage of the given
     // length, that is (float) p <= length: positions below 2^24 are exact as
     // floats, so that is up to floor (length). For longer (or NaN) lengths, 0:

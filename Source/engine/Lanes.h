@@ -15,9 +15,11 @@
 // by value where AVX is not enabled (the plain copy of the renderer).
 
 // On Linux x86-64 the voices' per-sample work is built twice, for processors
-// with AVX2 (x86-64-v3) and for any other, and the loader picks one. Both
+// with AVX2 (x86-64-v3) and for any other, and the loader picks one. The lanes
+// of several voices have a third copy for processors with AVX-512 (x86-64-v4),
+// eight doubles to a register, which the synthesiser picks when it starts. All
 // compute the same values: the voice's file is built without fused
-// multiply-adds. Functions inlined into a cloned one are built for both.
+// multiply-adds. Functions inlined into a cloned one are built for each copy.
 // ThreadSanitizer builds keep one copy, as its runtime is not running yet when
 // the loader picks.
 #if defined (__has_feature)
@@ -32,12 +34,27 @@
 #if defined (__x86_64__) && defined (__linux__) && (defined (__GNUC__) || defined (__clang__)) \
     && ! defined (VELMORIN_THREAD_SANITIZER)
  #define VELMORIN_RENDER_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+ #define VELMORIN_RENDER_AVX512 __attribute__ ((target ("arch=x86-64-v4")))
+ #define VELMORIN_HAS_AVX512_COPY 1
 #else
  #define VELMORIN_RENDER_CLONES
+ #define VELMORIN_HAS_AVX512_COPY 0
 #endif
 
 namespace Lanes
 {
+#if VELMORIN_HAS_AVX512_COPY
+// Whether this processor runs the AVX-512 copy: the features of x86-64-v4.
+inline bool avx512Available() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl")
+        && __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512dq")
+        && __builtin_cpu_supports ("avx512cd") && __builtin_cpu_supports ("avx2")
+        && __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("bmi2");
+}
+#endif
+
 template <int width>
 struct Of
 {
@@ -105,7 +122,7 @@ inline void setLane (Vector& v, int i, Scalar x) noexcept
 }
 
 // Each lane's pair of the table at its index, the first values into first and
-// the second into second. A pair is fetched by one load, and four pairs are
+// the second into second. A pair is fetched by one load, and the pairs are
 // sorted into the two vectors by shuffles in registers.
 template <typename Double, typename Index>
 inline void gatherPairs (const double (*table)[2], const Index& index, Double& first, Double& second) noexcept
@@ -117,16 +134,77 @@ inline void gatherPairs (const double (*table)[2], const Index& index, Double& f
     }
     else
     {
-        static_assert (widthOf<Double> == 4);
         typedef double Pair __attribute__ ((vector_size (16)));
-        Pair p[4];
-        for (int i = 0; i < 4; ++i)
+        typedef double Quad __attribute__ ((vector_size (32)));
+        Pair p[widthOf<Double>];
+        for (int i = 0; i < widthOf<Double>; ++i)
             std::memcpy (&p[i], table[index[i]], sizeof (Pair));
 
-        const Double lanes02 = __builtin_shufflevector (p[0], p[2], 0, 1, 2, 3);
-        const Double lanes13 = __builtin_shufflevector (p[1], p[3], 0, 1, 2, 3);
-        first = __builtin_shufflevector (lanes02, lanes13, 0, 4, 2, 6);
-        second = __builtin_shufflevector (lanes02, lanes13, 1, 5, 3, 7);
+        const Quad lanes02 = __builtin_shufflevector (p[0], p[2], 0, 1, 2, 3);
+        const Quad lanes13 = __builtin_shufflevector (p[1], p[3], 0, 1, 2, 3);
+        const Quad firstA = __builtin_shufflevector (lanes02, lanes13, 0, 4, 2, 6);
+        const Quad secondA = __builtin_shufflevector (lanes02, lanes13, 1, 5, 3, 7);
+        if constexpr (widthOf<Double> == 4)
+        {
+            first = firstA;
+            second = secondA;
+        }
+        else
+        {
+            static_assert (widthOf<Double> == 8);
+            const Quad lanes46 = __builtin_shufflevector (p[4], p[6], 0, 1, 2, 3);
+            const Quad lanes57 = __builtin_shufflevector (p[5], p[7], 0, 1, 2, 3);
+            const Quad firstB = __builtin_shufflevector (lanes46, lanes57, 0, 4, 2, 6);
+            const Quad secondB = __builtin_shufflevector (lanes46, lanes57, 1, 5, 3, 7);
+            first = __builtin_shufflevector (firstA, firstB, 0, 1, 2, 3, 4, 5, 6, 7);
+            second = __builtin_shufflevector (secondA, secondB, 0, 1, 2, 3, 4, 5, 6, 7);
+        }
+    }
+}
+
+// Rows become columns: rows[i][j] takes what rows[j][i] held. Turns a run of
+// samples of each lane into the lanes of each sample, and back.
+template <typename Float, std::size_t n>
+inline void transpose (Float (&rows)[n]) noexcept
+{
+    static_assert (n == (std::size_t) widthOf<Float>);
+
+    if constexpr (n == 4)
+    {
+        const Float t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 1, 5);
+        const Float t1 = __builtin_shufflevector (rows[0], rows[1], 2, 6, 3, 7);
+        const Float t2 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 1, 5);
+        const Float t3 = __builtin_shufflevector (rows[2], rows[3], 2, 6, 3, 7);
+        rows[0] = __builtin_shufflevector (t0, t2, 0, 1, 4, 5);
+        rows[1] = __builtin_shufflevector (t0, t2, 2, 3, 6, 7);
+        rows[2] = __builtin_shufflevector (t1, t3, 0, 1, 4, 5);
+        rows[3] = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
+    }
+    else if constexpr (n == 8)
+    {
+        // Pairs, then quads within each half, then the halves.
+        Float t[8], u[8];
+        for (int i = 0; i < 8; i += 2)
+        {
+            t[i] = __builtin_shufflevector (rows[i], rows[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+            t[i + 1] = __builtin_shufflevector (rows[i], rows[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+        }
+        for (int i = 0; i < 8; i += 4)
+        {
+            for (int k = 0; k < 2; ++k)
+            {
+                u[i + k] = __builtin_shufflevector (t[i + k], t[i + k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+                u[i + k + 2] = __builtin_shufflevector (t[i + k], t[i + k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+            }
+        }
+        // u[0 .. 3] hold samples 0, 2, 1, 3 (and 4, 6, 5, 7) of lanes 0 to 3;
+        // u[4 .. 7] the same of lanes 4 to 7.
+        constexpr int order[4] = { 0, 2, 1, 3 };
+        for (int k = 0; k < 4; ++k)
+        {
+            rows[k] = __builtin_shufflevector (u[order[k]], u[4 + order[k]], 0, 1, 2, 3, 8, 9, 10, 11);
+            rows[k + 4] = __builtin_shufflevector (u[order[k]], u[4 + order[k]], 4, 5, 6, 7, 12, 13, 14, 15);
+        }
     }
 }
 

@@ -165,8 +165,14 @@ void VelmorinSynthVoice::prepareRun (int maxSamples) noexcept
     // The sample on which the release ends still sounds (with a level of 0).
     const auto numSamples = ampEnvelope.nextPoints (ampPoints, maxSamples);
 
-    for (int i = 0; i < numSamples; ++i)
-        run.amp[i] = AmpEnvelope::levelAt (ampPoints[i]) * hit.ampGain;
+    // The compiler works out several levels at once, pow and all, and only
+    // then picks; straight curves skip the pow.
+    if (ampEnvelope.isStraight())
+        for (int i = 0; i < numSamples; ++i)
+            run.amp[i] = std::min (ampPoints[i].base, 1.0f) * hit.ampGain;
+    else
+        for (int i = 0; i < numSamples; ++i)
+            run.amp[i] = AmpEnvelope::levelAt (ampPoints[i]) * hit.ampGain;
 
     for (int i = 0; i < numSamples; ++i)
         run.pitch[i] = pitchEnvelope.nextValue (hit.pitchValueNeeded);
@@ -199,16 +205,9 @@ void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer
         renderAlone (outputBuffer, startSample, numSamples);
 }
 
-void VelmorinSynthVoice::renderAlone (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept
-{
-    VoiceLanes<1> lanes;
-    auto* self = this;
-    lanes.render (&self, 1, outputBuffer, startSample, numSamples);
-}
-
 //==============================================================================
-template <int width>
-inline void VoiceLanes<width>::load (int lane, const VelmorinSynthVoice& voice) noexcept
+template <int width, int blockWidth>
+inline void VoiceLanes<width, blockWidth>::load (int lane, const VelmorinSynthVoice& voice) noexcept
 {
     const auto& hit = voice.hit;
     auto& b = block[lane / blockWidth];
@@ -230,25 +229,60 @@ inline void VoiceLanes<width>::load (int lane, const VelmorinSynthVoice& voice) 
     b.filterMode.set (i, hit.filterMode);
 }
 
-template <int width>
-inline void VoiceLanes<width>::takeRun (int lane, const VelmorinSynthVoice& voice) noexcept
+template <int width, int blockWidth>
+inline void VoiceLanes<width, blockWidth>::takeRuns (const Run* const* runs, int numBlocks, int length) noexcept
 {
-    const auto& run = voice.run;
-    const auto b = lane / blockWidth, i = lane % blockWidth;
-
-    for (int n = 0; n < run.length; ++n)
+    for (int b = 0; b < numBlocks; ++b)
     {
-        auto& sample = samples[n][b];
-        Lanes::setLane (sample.pitch, i, run.pitch[n]);
-        Lanes::setLane (sample.coefficients.g, i, run.coefficients.g[n]);
-        Lanes::setLane (sample.coefficients.h, i, run.coefficients.h[n]);
-        Lanes::setLane (sample.coefficients.state1Gain, i, run.coefficients.state1Gain[n]);
-        Lanes::setLane (sample.coefficients.saturatorGain, i, run.coefficients.saturatorGain[n]);
+        const auto* blockRuns = runs + b * blockWidth;
+
+        for (int n = 0; n < length; n += blockWidth)
+        {
+            const auto take = [&] (auto arrayOf, auto fieldOf)
+            {
+                Float rows[(size_t) blockWidth];
+                for (int i = 0; i < blockWidth; ++i)
+                    std::memcpy (&rows[i], arrayOf (*blockRuns[i]) + n, sizeof (Float));
+
+                Lanes::transpose (rows);
+
+                for (int k = 0; k < blockWidth; ++k)
+                    fieldOf (samples[n + k][b]) = rows[k];
+            };
+
+            take ([] (const Run& r) { return r.pitch; }, [] (Sample& x) -> Float& { return x.pitch; });
+            take ([] (const Run& r) { return r.coefficients.g; }, [] (Sample& x) -> Float& { return x.coefficients.g; });
+            take ([] (const Run& r) { return r.coefficients.h; }, [] (Sample& x) -> Float& { return x.coefficients.h; });
+            take ([] (const Run& r) { return r.coefficients.state1Gain; },
+                  [] (Sample& x) -> Float& { return x.coefficients.state1Gain; });
+            take ([] (const Run& r) { return r.coefficients.saturatorGain; },
+                  [] (Sample& x) -> Float& { return x.coefficients.saturatorGain; });
+        }
     }
 }
 
-template <int width>
-inline void VoiceLanes<width>::store (int lane, VelmorinSynthVoice& voice) const noexcept
+template <int width, int blockWidth>
+inline void VoiceLanes<width, blockWidth>::giveFiltered (Run* const* runs, int numBlocks, int length) const noexcept
+{
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        for (int n = 0; n < length; n += blockWidth)
+        {
+            Float columns[(size_t) blockWidth];
+            for (int k = 0; k < blockWidth; ++k)
+                columns[k] = samples[n + k][b].filtered;
+
+            Lanes::transpose (columns);
+
+            for (int i = 0; i < blockWidth; ++i)
+                if (auto* run = runs[b * blockWidth + i])
+                    std::memcpy (run->filtered + n, &columns[i], sizeof (Float));
+        }
+    }
+}
+
+template <int width, int blockWidth>
+inline void VoiceLanes<width, blockWidth>::store (int lane, VelmorinSynthVoice& voice) const noexcept
 {
     const auto& b = block[lane / blockWidth];
     const auto i = lane % blockWidth;
@@ -260,8 +294,8 @@ inline void VoiceLanes<width>::store (int lane, VelmorinSynthVoice& voice) const
     voice.filter.state2 = Lanes::lane (b.state2, i);
 }
 
-template <int width>
-inline void VoiceLanes<width>::renderSamples (int from, int to, int numBlocks) noexcept
+template <int width, int blockWidth>
+inline void VoiceLanes<width, blockWidth>::renderSamples (int from, int to, int numBlocks) noexcept
 {
     const auto wrap = Lanes::splat<Double> (twoPi);
 
@@ -292,10 +326,10 @@ inline void VoiceLanes<width>::renderSamples (int from, int to, int numBlocks) n
     }
 }
 
-template <int width>
-VELMORIN_RENDER_CLONES
-void VoiceLanes<width>::render (VelmorinSynthVoice* const* voices, int numVoices,
-                                juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+template <int width, int blockWidth>
+inline void VoiceLanes<width, blockWidth>::renderVoices (VelmorinSynthVoice* const* voices, int numVoices,
+                                                         juce::AudioBuffer<float>& buffer, int startSample,
+                                                         int numSamples) noexcept
 {
     jassert (numVoices >= 1 && numVoices <= width);
 
@@ -313,26 +347,30 @@ void VoiceLanes<width>::render (VelmorinSynthVoice* const* voices, int numVoices
     for (int offset = 0; offset < numSamples; offset += runLength)
     {
         const auto maxSamples = std::min (runLength, numSamples - offset);
-        bool anySounding = false;
-        for (int lane = 0; lane < numVoices; ++lane)
+        const Run* inputs[(size_t) width];
+        Run* outputs[(size_t) width];
+        int longest = 0;
+
+        for (int lane = 0; lane < width; ++lane)
         {
-            if (sounding[lane])
+            inputs[lane] = &idleRun;
+            outputs[lane] = nullptr;
+
+            if (lane < numVoices && sounding[lane])
             {
                 voices[lane]->prepareRun (maxSamples);
-                takeRun (lane, *voices[lane]);
-                anySounding = true;
+                inputs[lane] = outputs[lane] = &voices[lane]->run;
+                longest = std::max (longest, voices[lane]->run.length);
             }
         }
 
-        if (! anySounding)
+        if (longest == 0)
             break;
+
+        takeRuns (inputs, numBlocks, longest);
 
         // A hit that ends within the run stops there, and its lane's state is
         // kept from that sample.
-        int longest = 0;
-        for (int lane = 0; lane < numVoices; ++lane)
-            if (sounding[lane])
-                longest = std::max (longest, voices[lane]->run.length);
 
         for (int from = 0; from < longest;)
         {
@@ -350,15 +388,14 @@ void VoiceLanes<width>::render (VelmorinSynthVoice* const* voices, int numVoices
             from = to;
         }
 
+        giveFiltered (outputs, numBlocks, longest);
+
         for (int lane = 0; lane < numVoices; ++lane)
         {
             if (! sounding[lane])
                 continue;
 
             auto& voice = *voices[lane];
-            for (int n = 0; n < voice.run.length; ++n)
-                voice.run.filtered[n] = Lanes::lane (samples[n][lane / blockWidth].filtered, lane % blockWidth);
-
             voice.finishRun (out[lane] + offset);
 
             if (voice.ampEnvelope.isFinished())
@@ -376,5 +413,37 @@ void VoiceLanes<width>::render (VelmorinSynthVoice* const* voices, int numVoices
             store (lane, *voices[lane]);
 }
 
-template void VoiceLanes<1>::render (VelmorinSynthVoice* const*, int, juce::AudioBuffer<float>&, int, int) noexcept;
-template void VoiceLanes<VelmorinSynthesiser::laneWidth>::render (VelmorinSynthVoice* const*, int, juce::AudioBuffer<float>&, int, int) noexcept;
+template <>
+VELMORIN_RENDER_CLONES
+void VoiceLanes<1>::render (VelmorinSynthVoice* const* voices, int numVoices,
+                            juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    renderVoices (voices, numVoices, buffer, startSample, numSamples);
+}
+
+template <>
+VELMORIN_RENDER_CLONES
+void VoiceLanes<VelmorinSynthesiser::laneWidth>::render (VelmorinSynthVoice* const* voices, int numVoices,
+                                                         juce::AudioBuffer<float>& buffer, int startSample,
+                                                         int numSamples) noexcept
+{
+    renderVoices (voices, numVoices, buffer, startSample, numSamples);
+}
+
+#if VELMORIN_HAS_AVX512_COPY
+template <>
+VELMORIN_RENDER_AVX512
+void VoiceLanes<VelmorinSynthesiser::laneWidth, 8>::render (VelmorinSynthVoice* const* voices, int numVoices,
+                                                            juce::AudioBuffer<float>& buffer, int startSample,
+                                                            int numSamples) noexcept
+{
+    renderVoices (voices, numVoices, buffer, startSample, numSamples);
+}
+#endif
+
+void VelmorinSynthVoice::renderAlone (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) noexcept
+{
+    VoiceLanes<1> lanes;
+    auto* self = this;
+    lanes.render (&self, 1, outputBuffer, startSample, numSamples);
+}

@@ -54,7 +54,7 @@ public:
     static constexpr int maxRunLength = 64;
 
 private:
-    template <int width>
+    template <int width, int blockWidth>
     friend class VoiceLanes;
     friend class VelmorinSynthesiser;
 

@@ -2,6 +2,17 @@
 
 void VelmorinSynthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
+#if VELMORIN_HAS_AVX512_COPY
+    if (useWideLanes)
+        return renderVoicesIn (wideLanes, buffer, startSample, numSamples);
+#endif
+    renderVoicesIn (lanes, buffer, startSample, numSamples);
+}
+
+template <typename LaneSet>
+void VelmorinSynthesiser::renderVoicesIn (LaneSet& laneSet, juce::AudioBuffer<float>& buffer, int startSample,
+                                          int numSamples)
+{
     // Sounding voices fill the lanes in the voices' order, so that each sample
     // sums them in that order, as one voice after another would. A voice on
     // its own is faster without the three idle lanes of its block.
@@ -13,7 +24,7 @@ void VelmorinSynthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int st
         if (groupSize == 1)
             group[0]->renderAlone (buffer, startSample, numSamples);
         else
-            lanes.render (group, groupSize, buffer, startSample, numSamples);
+            laneSet.render (group, groupSize, buffer, startSample, numSamples);
 
         groupSize = 0;
     };
@@ -35,6 +46,11 @@ void VelmorinSynthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int st
     if (groupSize > 0)
         renderGroup();
 }
+
+template void VelmorinSynthesiser::renderVoicesIn (VoiceLanes<laneWidth>&, juce::AudioBuffer<float>&, int, int);
+#if VELMORIN_HAS_AVX512_COPY
+template void VelmorinSynthesiser::renderVoicesIn (VoiceLanes<laneWidth, 8>&, juce::AudioBuffer<float>&, int, int);
+#endif
 
 juce::SynthesiserVoice* VelmorinSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
                                                               int, int midiNoteNumber) const

@@ -6,7 +6,8 @@
 
 // The framework's synthesiser with two changes. Its voices, all of them
 // VelmorinSynthVoice, render side by side: up to laneWidth sounding voices at a
-// time share the vector lanes of one VoiceLanes. And a voice-stealing choice
+// time share the vector lanes of one VoiceLanes, eight lanes to a register
+// where the processor has AVX-512, four otherwise. And a voice-stealing choice
 // that never touches the heap: JUCE 7.0.5 clears and refills an internal array
 // on every steal, which frees and re-allocates on the audio thread; this picks
 // exactly the voice that the framework's rules would pick, by scanning instead
@@ -20,9 +21,17 @@ protected:
     void renderVoices (juce::AudioBuffer<float>&, int startSample, int numSamples) override;
     using juce::Synthesiser::renderVoices;
 
+    // renderVoices through the given lanes.
+    template <typename LaneSet>
+    void renderVoicesIn (LaneSet&, juce::AudioBuffer<float>&, int startSample, int numSamples);
+
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
                                               int midiChannel, int midiNoteNumber) const override;
 
 private:
     VoiceLanes<laneWidth> lanes;
+#if VELMORIN_HAS_AVX512_COPY
+    VoiceLanes<laneWidth, 8> wideLanes;
+    const bool useWideLanes = Lanes::avx512Available();
+#endif
 };
