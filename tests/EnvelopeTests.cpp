@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -14,6 +17,13 @@ std::vector<float> runUntilFinished (AmpEnvelope& envelope, int limit = 1000000)
     while (! envelope.isFinished() && (int) values.size() < limit)
         values.push_back (envelope.nextValue());
     return values;
+}
+
+// The pitch curve as the library gives it, rounded as the envelope rounds it.
+float libraryCurve (double base, double exponent)
+{
+    const auto value = exponent == 1.0 ? base : (base > 0.0 ? std::exp (exponent * std::log (base)) : 0.0);
+    return (float) std::clamp (value, 0.0, 1.0);
 }
 }
 
@@ -130,4 +140,87 @@ TEST (AmpEnvelope, RunsOfPointsEqualPointsOneByOne)
         }
         EXPECT_TRUE (oneByOne.isFinished()) << c.attackMs << " / " << c.releaseMs;
     }
+}
+
+TEST (PitchEnvelope, RunsOfValuesEqualTheLibraryCurveSampleBySample)
+{
+    // Cycles of 0 samples, under 1, whole and fractional ones, and 2000 ms;
+    // runs of awkward sizes, some of which only move the envelope on.
+    const double exponents[] = { 1.0, 1.001, 2.5, 7.0, 30.0, 40.0, 3.3, 17.77, 39.999 };
+    const float releasesMs[] = { 0.0f, 0.01f, 0.0208333f, 1.0f, 10.007f, 2000.0f };
+    const int runSizes[] = { 1, 64, 7, 3, 61, 17, 2, 64, 64, 33 };
+
+    for (const auto exponent : exponents)
+        for (const auto releaseMs : releasesMs)
+            for (const auto loop : { false, true })
+            {
+                PitchEnvelope envelope;
+                envelope.start (releaseMs, exponent, loop, 48000.0);
+                const auto length = envelope.length;
+                const auto step = length > 0.0f ? 1.0 / (double) length : 0.0;
+                const auto numSamples = 2 * (int) length + 100;
+
+                int position = 0;
+                std::size_t run = 0;
+                bool finished = false;
+                for (int sample = 0; sample < numSamples; ++run)
+                {
+                    const auto count = std::min (runSizes[run % std::size (runSizes)], numSamples - sample);
+                    const auto valueNeeded = run % 5 != 2;
+                    float values[64];
+                    envelope.nextValues (values, count, valueNeeded);
+
+                    for (int i = 0; i < count; ++i, ++sample)
+                    {
+                        auto expected = 0.0f;
+                        if (! finished && ((float) position > length || length == 0.0f))
+                        {
+                            finished = ! loop;
+                            position = 0;
+                        }
+                        else if (! finished)
+                        {
+                            if (valueNeeded)
+                                expected = libraryCurve (std::clamp (1.0 - (double) position * step, 0.0, 1.0), exponent);
+                            ++position;
+                        }
+                        ASSERT_EQ (values[i], expected) << "exponent " << exponent << ", " << releaseMs << " ms, loop "
+                                                        << loop << ", sample " << sample;
+                    }
+                }
+                EXPECT_EQ (envelope.finished, finished) << exponent << ", " << releaseMs << " ms, loop " << loop;
+                EXPECT_EQ (envelope.position, position) << exponent << ", " << releaseMs << " ms, loop " << loop;
+            }
+}
+
+TEST (PitchEnvelope, FastCurveRoundsAsTheLibraryDoesOrSaysItCannotTell)
+{
+    // Bases evenly over 0 to 1, within a few ulps and a hair of 1, and
+    // spread evenly in log from 1 down to 2^-53, the least the envelope makes.
+    std::vector<double> bases;
+    for (int i = 0; i <= 1 << 19; ++i)
+        bases.push_back (i / (double) (1 << 19));
+    for (int i = 1; i <= 1000; ++i)
+    {
+        bases.push_back (1.0 - i * 0x1p-53);
+        bases.push_back (1.0 - i * 1e-9);
+    }
+    for (int i = 0; i <= 1 << 17; ++i)
+        bases.push_back (std::exp2 (-53.0 * i / (double) (1 << 17)));
+
+    long evaluated = 0, undecided = 0;
+    for (const auto exponent : { 1.001, 1.5, 2.5, 3.3, 7.0, 12.7, 17.77, 30.0, 39.999, 40.0 })
+        for (const auto base : bases)
+        {
+            const auto fast = PitchEnvelope::fastCurve (base, exponent);
+            ++evaluated;
+            if (fast == PitchEnvelope::undecided)
+                ++undecided;
+            else
+                ASSERT_EQ (fast, libraryCurve (base, exponent)) << "base " << base << ", exponent " << exponent;
+        }
+
+    // Rare enough to cost nothing: the margins span about 2e-4 of a float's step.
+    std::printf ("%ld of %ld curve values left to the library\n", undecided, evaluated);
+    EXPECT_LT (undecided, evaluated / 1000);
 }

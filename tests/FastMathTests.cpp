@@ -45,6 +45,31 @@ TEST (FastMath, OscillatorSineMatchesTheLibraryOverEveryPhaseInUse)
     }
 }
 
+TEST (FastMath, DoubleLogAndExpStayWithinTheirStatedErrors)
+{
+    // The pitch curve counts on these bounds to tell which float the library's
+    // curve rounds to. log: arguments from 2^-60 to 4, densest where a series
+    // or a reduction changes hands (1, sqrt (1/2), and powers of 2 near them).
+    long double worstLog = 0.0L;
+    for (auto x = 0x1p-60; x < 4.0; x *= 1.00001)
+        worstLog = std::max (worstLog, std::abs ((FastMath::log (x) - std::log ((long double) x)) / std::log ((long double) x)));
+    for (const auto centre : { 1.0, 0.70710678118654752, 0.5, 1.41421356237309505 })
+        for (int i = -100000; i <= 100000; ++i)
+        {
+            const auto x = centre * (1.0 + i * 1e-12);
+            if (x != 1.0)
+                worstLog = std::max (worstLog, std::abs ((FastMath::log (x) - std::log ((long double) x)) / std::log ((long double) x)));
+        }
+    EXPECT_LT (worstLog, 1e-15L);
+
+    long double worstExp = 0.0L;
+    for (auto x = -700.0; x <= 700.0; x += 1.00001e-3)
+        worstExp = std::max (worstExp, std::abs ((FastMath::exp (x) - std::exp ((long double) x)) / std::exp ((long double) x)));
+    EXPECT_LT (worstExp, 5e-16L);
+    EXPECT_EQ (FastMath::exp (0.0), 1.0);
+    EXPECT_EQ (FastMath::log (1.0), 0.0);
+}
+
 TEST (FastMath, FloatFunctionsStayWithinTheirStatedErrors)
 {
     EXPECT_LT (sweep (-30.0, 30.0, 1e-4, FastMath::tanh<float>, [] (long double x) { return std::tanh (x); }).absolute, 4e-7);

@@ -25,6 +25,13 @@ inline float floatFromBits (std::int32_t bits) noexcept
     return x;
 }
 
+inline double doubleFromBits (std::int64_t bits) noexcept
+{
+    double x;
+    std::memcpy (&x, &bits, sizeof (x));
+    return x;
+}
+
 // sin and cos on [-pi/2, pi/2] by their Taylor series to x^15 and x^16: error
 // below 1e-11, far under what a float output can show. The terms are summed in
 // pairs (Estrin's scheme) rather than by Horner's rule, which shortens the chain
@@ -165,6 +172,56 @@ inline float pow (float base, float exponent) noexcept
 {
     const auto log2OfPower = exponent * log2 (base);
     return log2OfPower >= -126.0f ? exp2 (log2OfPower) : 0.0f;
+}
+
+// log and exp in double precision, free of library calls and branches so that
+// a loop over samples runs several at a time. Always inlined, so that each
+// processor's copy of the caller has its own.
+constexpr double ln2 = 0.69314718055994530942;
+
+// log of a positive normal x: relative error below 1e-15.
+[[gnu::always_inline]] inline double log (double x) noexcept
+{
+    // x = m 2^k with m in [sqrt (1/2), sqrt (2)), taken from x's bits. k + 1023
+    // sits in the exponent field of an offset that stays positive, and becomes
+    // a double by adding 1.5 * 2^52, whose last bit is worth 1: before AVX-512,
+    // vectors of 64-bit integers have no arithmetic shift nor conversion to double.
+    constexpr double shift = 6755399441055744.0;
+    const auto offset = bitsOf (x) - bitsOf (0.70710678118654752) + bitsOf (1.0);
+    const auto biasedK = (std::int64_t) ((std::uint64_t) offset >> 52);
+    const auto m = doubleFromBits (bitsOf (x) - (biasedK << 52) + bitsOf (1.0));
+    const auto k = (doubleFromBits (bitsOf (shift) + biasedK) - shift) - 1023.0;
+
+    // log (m) = 2 atanh (s) with s = (m - 1) / (m + 1), |s| <= 0.172, by its
+    // series to s^19: truncation error below 3e-17 of log (m). m - 1 is exact.
+    const auto s = (m - 1.0) / (m + 1.0);
+    const auto s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+    const auto series = ((1.0 + s2 * (1.0 / 3.0)) + s4 * (1.0 / 5.0 + s2 * (1.0 / 7.0)))
+                        + s8 * (((1.0 / 9.0 + s2 * (1.0 / 11.0)) + s4 * (1.0 / 13.0 + s2 * (1.0 / 15.0)))
+                                + s8 * (1.0 / 17.0 + s2 * (1.0 / 19.0)));
+    return k * ln2 + 2.0 * s * series;
+}
+
+// e^x for x in -700 .. 700: relative error below 5e-16.
+[[gnu::always_inline]] inline double exp (double x) noexcept
+{
+    // x = n ln 2 + r, |r| <= ln 2 / 2. Adding 1.5 * 2^52 rounds to the nearest
+    // whole number n, which then sits in the low bits of the sum. ln 2 is taken
+    // in two parts; the first has 32 significant bits, so that n times it is exact.
+    constexpr double roundingShift = 6755399441055744.0;
+    constexpr double ln2High = 0x1.62e42feep-1, ln2Low = 0x1.a39ef35793c76p-33;
+    const auto shifted = x * (1.0 / ln2) + roundingShift;
+    const auto n = shifted - roundingShift;
+    const auto r = (x - n * ln2High) - n * ln2Low;
+
+    // e^r by its Taylor series to r^13: truncation error below 5e-18.
+    const auto r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+    const auto p = (((1.0 + r) + r2 * (1.0 / 2.0 + r * (1.0 / 6.0)))
+                    + r4 * ((1.0 / 24.0 + r * (1.0 / 120.0)) + r2 * (1.0 / 720.0 + r * (1.0 / 5040.0))))
+                   + r8 * (((1.0 / 40320.0 + r * (1.0 / 362880.0)) + r2 * (1.0 / 3628800.0 + r * (1.0 / 39916800.0)))
+                           + r4 * (1.0 / 479001600.0 + r * (1.0 / 6227020800.0)));
+    const auto twoToN = doubleFromBits ((bitsOf (shifted) - bitsOf (roundingShift) + 1023) << 52);
+    return p * twoToN;
 }
 
 // tanh by a ratio of polynomials, fitted to it on -9 .. 9 (beyond, tanh is 1

@@ -174,8 +174,7 @@ void VelmorinSynthVoice::prepareRun (int maxSamples) noexcept
         for (int i = 0; i < numSamples; ++i)
             run.amp[i] = AmpEnvelope::levelAt (ampPoints[i]) * hit.ampGain;
 
-    for (int i = 0; i < numSamples; ++i)
-        run.pitch[i] = pitchEnvelope.nextValue (hit.pitchValueNeeded);
+    pitchEnvelope.nextValues (run.pitch, numSamples, hit.pitchValueNeeded);
 
     // Filter Mod Depth only raises the cutoff; its sign picks the source.
     const auto* modSource = hit.filterModDepth > 0.0f ? run.pitch : run.amp;
