@@ -39,10 +39,9 @@ void OutputHighPass::process (int channel, float* samples, int numSamples) noexc
     auto& filter = filters[(size_t) channel];
     const auto silentInput = isSilent (samples, numSamples);
 
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] = filter.processSample (samples[i]);
-
-    filter.snapToZero();
+    // The block form keeps the state in registers, and snaps it to zero after.
+    juce::dsp::AudioBlock<float> block (&samples, 1, (size_t) numSamples);
+    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
 
     // Two or more silent outputs from silent input leave both state values of the
     // transposed direct form at zero.

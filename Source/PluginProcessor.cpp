@@ -487,30 +487,66 @@ void VelmorinAudioProcessor::renderPart (int part, juce::AudioBuffer<float>& buf
     auto* right = numChannels > 1 ? buffer.getWritePointer (firstChannel + 1) : nullptr;
     for (int c = firstChannel; c < firstChannel + numChannels && c < 64; ++c)
         touchedChannels |= (juce::uint64) 1 << c;
-    double sumOfSquares = 0.0;
 
-    for (int i = 0; i < numSamples; ++i)
+    // Linear balance: the centre leaves both sides at full gain.
+    const auto leftGainAt = [] (float pan) { return pan < 0.5f ? 1.0f : 1.0f - 2.0f * (pan - 0.5f); };
+    const auto rightGainAt = [] (float pan) { return pan > 0.5f ? 1.0f : 2.0f * pan; };
+    auto& levelSmoother = levelSmoothers[index];
+    auto& panSmoother = panSmoothers[index];
+
+    if (levelSmoother.isSmoothing() || panSmoother.isSmoothing())
     {
-        const auto levelGain = levelSmoothers[index].getNextValue();
-        const auto panPosition = panSmoothers[index].getNextValue();
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto levelGain = levelSmoother.getNextValue();
+            const auto panPosition = panSmoother.getNextValue();
+            const auto x = samples[i] * levelGain * outputGains[i];
+            samples[i] = x;
 
-        // Linear balance: the centre leaves both sides at full gain.
-        const auto leftGain = panPosition < 0.5f ? 1.0f : 1.0f - 2.0f * (panPosition - 0.5f);
-        const auto rightGain = panPosition > 0.5f ? 1.0f : 2.0f * panPosition;
+            if (left != nullptr)
+                left[i] += x * leftGainAt (panPosition);
 
-        const auto x = samples[i] * levelGain * outputGains[i];
-        samples[i] = x;
-        sumOfSquares += (double) x * (double) x;
+            if (right != nullptr)
+                right[i] += x * rightGainAt (panPosition);
+        }
+    }
+    else
+    {
+        // Mostly level and pan hold still, and the same sums go several samples at a time.
+        const auto levelGain = levelSmoother.getTargetValue();
+        const auto leftGain = leftGainAt (panSmoother.getTargetValue());
+        const auto rightGain = rightGainAt (panSmoother.getTargetValue());
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = samples[i] * levelGain * outputGains[i];
 
         if (left != nullptr)
-            left[i] += x * leftGain;
+            for (int i = 0; i < numSamples; ++i)
+                left[i] += samples[i] * leftGain;
 
         if (right != nullptr)
-            right[i] += x * rightGain;
+            for (int i = 0; i < numSamples; ++i)
+                right[i] += samples[i] * rightGain;
     }
 
-    partLevels[index].store (numSamples > 0 ? (float) std::sqrt (sumOfSquares / numSamples) : 0.0f,
-                             std::memory_order_relaxed);
+    partLevels[index].store (rootMeanSquare (samples, numSamples), std::memory_order_relaxed);
+}
+
+float VelmorinAudioProcessor::rootMeanSquare (const float* samples, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return 0.0f;
+
+    // Four sums side by side, which the compiler keeps in one register.
+    double sums[4] {};
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+        for (int k = 0; k < 4; ++k)
+            sums[k] += (double) samples[i + k] * (double) samples[i + k];
+    for (; i < numSamples; ++i)
+        sums[0] += (double) samples[i] * (double) samples[i];
+
+    return (float) std::sqrt (((sums[0] + sums[1]) + (sums[2] + sums[3])) / numSamples);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

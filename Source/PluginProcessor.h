@@ -128,6 +128,7 @@ private:
     void seedVoices();
     void readPartSettings();
     void renderPart (int part, juce::AudioBuffer<float>& buffer, bool toOwnBus, int numSamples);
+    static float rootMeanSquare (const float* samples, int numSamples) noexcept;
 
     std::array<PartValuePointers, numParts> partValuePointers;
     std::atomic<float>* outputAmplitudeValue = nullptr;
