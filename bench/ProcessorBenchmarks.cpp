@@ -1,6 +1,7 @@
 // Speed of the sound engine. Each benchmark reports "rtf", the real-time
 // factor: seconds of audio rendered per second of CPU time.
 
+#include "FourLanesToARegister.h"
 #include "PluginProcessor.h"
 #include "engine/VelmorinSynthSound.h"
 #include "engine/VelmorinSynthVoice.h"
@@ -87,12 +88,14 @@ void BM_OneVoice (benchmark::State& state)
 BENCHMARK (BM_OneVoice);
 
 // The engine alone, without the processor: n voices sounding with the busy
-// settings of BM_OneVoice, rendered side by side. "voice_sample" is the time
+// settings of BM_OneVoice, rendered side by side, with as many lanes to a
+// register as this processor takes, or with four. "voice_sample" is the time
 // per sample of one voice.
+template <typename Synthesiser>
 void BM_SynthesiserVoices (benchmark::State& state)
 {
     const auto voices = (int) state.range (0);
-    VelmorinSynthesiser synth;
+    Synthesiser synth;
     PartEngineSettings settings[numParts];
     setBusy (settings);
     for (int i = 0; i < voices; ++i)
@@ -120,7 +123,8 @@ void BM_SynthesiserVoices (benchmark::State& state)
                                                          benchmark::Counter::kIsIterationInvariantRate
                                                              | benchmark::Counter::kInvert);
 }
-BENCHMARK (BM_SynthesiserVoices)->ArgName ("voices")->Arg (1)->Arg (4)->Arg (8)->Arg (16);
+BENCHMARK_TEMPLATE (BM_SynthesiserVoices, VelmorinSynthesiser)->ArgName ("voices")->Arg (1)->Arg (4)->Arg (8)->Arg (16);
+BENCHMARK_TEMPLATE (BM_SynthesiserVoices, FourLanesToARegister)->ArgName ("voices")->Arg (4)->Arg (8)->Arg (16);
 
 // The start-up kit's own sounds, held on 1, 8 or 16 voices (the polyphony
 // choices); with busy 1, every part busy.

@@ -4,6 +4,7 @@
 // within 1e-5 of it on settings that are not chaotic: no feedback, resonance
 // below 90 % and cutoffs above the region where the filter rings by itself.
 
+#include "FourLanesToARegister.h"
 #include "TestHelpers.h"
 #include "engine/VelmorinSynthSound.h"
 #include "engine/VelmorinSynthesiser.h"
@@ -173,8 +174,9 @@ TEST (GoldenRender, VoiceMatchesTheEquationsInExactArithmetic)
 
 // The same hits rendered by the synthesiser among other sounding voices, which
 // puts them into vector lanes: the last of 1, 3, 8 or 16 voices, so in a block
-// of lanes on its own, beside others, and in the second and fourth block. The
-// other voices play the other cases on other parts, with other filter modes.
+// of lanes on its own, beside others, and in the second and fourth block, with
+// eight and with four lanes to a register. The other voices play the other
+// cases on other parts, with other filter modes.
 TEST (GoldenRender, VoicesSideBySideMatchTheEquationsInExactArithmetic)
 {
     constexpr double rate = 48000.0;
@@ -189,31 +191,36 @@ TEST (GoldenRender, VoicesSideBySideMatchTheEquationsInExactArithmetic)
             for (int part = 0; part < numParts; ++part)
                 settings[part] = cases[(c + (size_t) part) % cases.size()].settings;
 
-            VelmorinSynthesiser synth;
-            for (int i = 0; i < numVoices; ++i)
+            VelmorinSynthesiser widest;
+            FourLanesToARegister fourToARegister;
+            for (auto* synth : { &widest, static_cast<VelmorinSynthesiser*> (&fourToARegister) })
             {
-                auto* voice = new VelmorinSynthVoice();
-                voice->setEngineSettings (settings);
-                synth.addVoice (voice);
+                for (int i = 0; i < numVoices; ++i)
+                {
+                    auto* voice = new VelmorinSynthVoice();
+                    voice->setEngineSettings (settings);
+                    synth->addVoice (voice);
+                }
+                synth->addSound (new VelmorinSynthSound());
+                synth->setCurrentPlaybackSampleRate (rate);
+
+                for (int i = 1; i < numVoices; ++i)
+                    synth->noteOn (1, 60 + 1 + (i - 1) % (numParts - 1), 0.7f);
+                synth->noteOn (1, 60, 0.9f);
+
+                juce::AudioBuffer<float> buffer (numParts, length);
+                buffer.clear();
+                for (int start = 0; start < length; start += 128)
+                    synth->renderNextBlock (buffer, {}, start, std::min (128, length - start));
+
+                const auto reference = referenceHit (cases[c].settings, 0.9f, rate, length);
+                double worst = 0.0;
+                for (size_t i = 0; i < reference.size(); ++i)
+                    worst = std::max (worst, (double) std::abs (buffer.getSample (0, (int) i) - reference[i]));
+
+                EXPECT_LT (worst, 1e-5) << cases[c].name << ", " << numVoices << " voices"
+                                        << (synth == &widest ? "" : ", four lanes to a register");
             }
-            synth.addSound (new VelmorinSynthSound());
-            synth.setCurrentPlaybackSampleRate (rate);
-
-            for (int i = 1; i < numVoices; ++i)
-                synth.noteOn (1, 60 + 1 + (i - 1) % (numParts - 1), 0.7f);
-            synth.noteOn (1, 60, 0.9f);
-
-            juce::AudioBuffer<float> buffer (numParts, length);
-            buffer.clear();
-            for (int start = 0; start < length; start += 128)
-                synth.renderNextBlock (buffer, {}, start, std::min (128, length - start));
-
-            const auto reference = referenceHit (cases[c].settings, 0.9f, rate, length);
-            double worst = 0.0;
-            for (size_t i = 0; i < reference.size(); ++i)
-                worst = std::max (worst, (double) std::abs (buffer.getSample (0, (int) i) - reference[i]));
-
-            EXPECT_LT (worst, 1e-5) << cases[c].name << ", " << numVoices << " voices";
         }
     }
 }

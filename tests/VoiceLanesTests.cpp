@@ -3,6 +3,7 @@
 // on its own, so the two must agree to the bit, whatever the voices play.
 
 #include "DemoPattern.h"
+#include "FourLanesToARegister.h"
 #include "PluginProcessor.h"
 #include "engine/VelmorinSynthSound.h"
 #include "engine/VelmorinSynthesiser.h"
@@ -18,19 +19,6 @@ struct OneVoiceAtATime : VelmorinSynthesiser
     void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override
     {
         juce::Synthesiser::renderVoices (buffer, startSample, numSamples);
-    }
-    using juce::Synthesiser::renderVoices;
-};
-
-// Four lanes to a register, as on processors without AVX-512, where the
-// synthesiser picks them itself.
-struct FourLanesToARegister : VelmorinSynthesiser
-{
-    VoiceLanes<laneWidth> fourLanes;
-
-    void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override
-    {
-        renderVoicesIn (fourLanes, buffer, startSample, numSamples);
     }
     using juce::Synthesiser::renderVoices;
 };
