@@ -14,11 +14,11 @@
 // Vectors are passed by reference: clang refuses 32-byte vectors as arguments
 // by value where AVX is not enabled (the plain copy of the renderer).
 
-// On Linux x86-64 the voices' per-sample work is built twice, for processors
-// with AVX2 (x86-64-v3) and for any other, and the loader picks one. The lanes
-// of several voices have a third copy for processors with AVX-512 (x86-64-v4),
-// eight doubles to a register, which the synthesiser picks when it starts. All
-// compute the same values: the voice's file is built without fused
+// On Linux x86-64 the voices' per-sample work is built three times, for
+// processors with AVX-512 (x86-64-v4), with AVX2 (x86-64-v3) and for any other,
+// and the loader picks one. The lanes of several voices also come eight
+// doubles to a register for AVX-512, which the synthesiser picks when it
+// starts. All compute the same values: the voice's file is built without fused
 // multiply-adds. Functions inlined into a cloned one are built for each copy.
 // ThreadSanitizer builds keep one copy, as its runtime is not running yet when
 // the loader picks.
@@ -33,7 +33,7 @@
 
 #if defined (__x86_64__) && defined (__linux__) && (defined (__GNUC__) || defined (__clang__)) \
     && ! defined (VELMORIN_THREAD_SANITIZER)
- #define VELMORIN_RENDER_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+ #define VELMORIN_RENDER_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
  #define VELMORIN_RENDER_AVX512 __attribute__ ((target ("arch=x86-64-v4")))
  #define VELMORIN_HAS_AVX512_COPY 1
 #else
