@@ -5,7 +5,7 @@
 namespace velmorin
 {
 NoteValueControl::NoteValueControl (VelmorinAudioProcessor& p, const juce::String& id, const juce::Colour& colour)
-    : processor (p), textColour (colour), parameterId (id)
+    : processor (p), textColour (colour), attachments (p.parameters), parameterId (id)
 {
     label.setJustificationType (juce::Justification::centred);
     label.setFont (juce::Font (10.0f));
@@ -19,8 +19,8 @@ NoteValueControl::NoteValueControl (VelmorinAudioProcessor& p, const juce::Strin
     addAndMakeVisible (slider);
     slider.setAlpha (0.0f);
 
-    if (processor.parameters.getParameter (parameterId) != nullptr)
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters, parameterId, slider);
+    attachments.addSlider (slider, parameterId);
+    slider.setComponentID ({}); // the control itself carries the ID
 }
 
 NoteValueControl::~NoteValueControl() = default;

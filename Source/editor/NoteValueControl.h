@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ParameterAttachments.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class VelmorinAudioProcessor;
@@ -27,7 +29,7 @@ private:
     juce::Colour textColour;
     juce::Slider slider;
     juce::Label label;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    ParameterAttachments attachments;
     juce::String parameterId;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoteValueControl)

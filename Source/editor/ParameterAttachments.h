@@ -5,35 +5,41 @@
 #include <memory>
 #include <vector>
 
-// Keeps a component's parameter attachments alive; each control's component
-// ID becomes its parameter's ID, even when no such parameter exists (then no
-// attachment is made).
-class ParameterAttachments
+// Binds a component's controls to their parameters, as the framework's
+// attachments do, with one difference: the controls read their parameters on a
+// timer instead of listening to them. A listening attachment is called on the
+// thread that changes the parameter, and on the audio thread (host automation,
+// a mapped MIDI controller) it would take a lock and post a message there.
+// Edits of a control reach its parameter at once, as gestures the host and the
+// undo history see. Each control's component ID becomes its parameter's ID,
+// even when no such parameter exists (then it is not bound).
+class ParameterAttachments : private juce::Timer
 {
 public:
     explicit ParameterAttachments (juce::AudioProcessorValueTreeState& parameters);
-    ~ParameterAttachments();
+    ~ParameterAttachments() override;
 
     void addSlider (juce::Slider&, const juce::String& parameterID);
     void addButton (juce::Button&, const juce::String& parameterID);
     void addComboBox (juce::ComboBox&, const juce::String& parameterID);
 
-private:
-    using Tree = juce::AudioProcessorValueTreeState;
+    // Shows every parameter that changed since the last look in its control;
+    // the timer does so thirty times a second.
+    void refresh();
 
-    template <typename Attachment, typename Control>
-    void add (std::vector<std::unique_ptr<Attachment>>& list, Control& control, const juce::String& parameterID)
-    {
-        control.setComponentID (parameterID);
-        list.push_back (parameters->getParameter (parameterID) != nullptr
-                            ? std::make_unique<Attachment> (*parameters, parameterID, control)
-                            : nullptr);
-    }
+private:
+    struct Binding;
+    struct SliderBinding;
+    struct ButtonBinding;
+    struct ComboBoxBinding;
+
+    template <typename Bound, typename Control>
+    void add (Control&, const juce::String& parameterID);
+
+    void timerCallback() override { refresh(); }
 
     juce::AudioProcessorValueTreeState* parameters;
-    std::vector<std::unique_ptr<Tree::SliderAttachment>> sliders;
-    std::vector<std::unique_ptr<Tree::ButtonAttachment>> buttons;
-    std::vector<std::unique_ptr<Tree::ComboBoxAttachment>> comboBoxes;
+    std::vector<std::unique_ptr<Binding>> bindings;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterAttachments)
 };

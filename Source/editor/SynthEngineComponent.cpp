@@ -296,6 +296,9 @@ void SynthEngineComponent::paint (juce::Graphics& g)
 
 void SynthEngineComponent::refresh()
 {
+    // The controls first show the parameters as they are now, so that the
+    // layout below follows the tuned-mode toggle at once.
+    attachments.refresh();
     const auto tuned = tunedMode->getToggleState();
     const auto& carrier = knobFor (PartParam::carrierFreq);
     const auto& modulator = knobFor (PartParam::modulatorFreq);

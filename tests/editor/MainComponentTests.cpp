@@ -3,6 +3,8 @@
 
 #include "MainComponentTestHelpers.h"
 
+#include <thread>
+
 using namespace window_testing;
 using drawing::near;
 using testing_helpers::runMessageLoop;
@@ -175,7 +177,22 @@ TEST_F (MainWindow, ControlsFollowTheirParametersBothWays)
     auto& main = open.main();
     runMessageLoop (50);
 
-    // Dragging the C# level knob moves "C_Sharp_Level" and nothing else.
+    // Dragging the C# level knob moves "C_Sharp_Level" and nothing else, in
+    // one gesture that the host sees.
+    struct Gestures : juce::AudioProcessorListener
+    {
+        juce::StringArray seen;
+        static juce::String idOf (juce::AudioProcessor* p, int index)
+        {
+            return dynamic_cast<juce::AudioProcessorParameterWithID*> (p->getParameters()[index])->paramID;
+        }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* p, int index) override { seen.add ("begin " + idOf (p, index)); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor* p, int index) override { seen.add ("end " + idOf (p, index)); }
+    } gestures;
+    processor.addListener (&gestures);
+
     std::vector<float> before;
     for (auto* p : processor.getParameters())
         before.push_back (p->getValue());
@@ -188,10 +205,16 @@ TEST_F (MainWindow, ControlsFollowTheirParametersBothWays)
         const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i])->paramID;
         EXPECT_EQ (parameters[i]->getValue() != before[(size_t) i], id == "C_Sharp_Level") << id;
     }
+    processor.removeListener (&gestures);
+    EXPECT_EQ (gestures.seen, juce::StringArray ("begin C_Sharp_Level", "end C_Sharp_Level"));
 
-    // Host automation shows on the controls.
-    testing_helpers::setPlainValue (processor, "C_Sharp_Solo", 1.0f);
-    testing_helpers::setPlainValue (processor, "polyphony", 1.0f);
+    // Host automation, which arrives on the audio thread, shows on the controls.
+    std::thread audioThread ([&]
+    {
+        testing_helpers::setPlainValue (processor, "C_Sharp_Solo", 1.0f);
+        testing_helpers::setPlainValue (processor, "polyphony", 1.0f);
+    });
+    audioThread.join();
     auto* solo = dynamic_cast<juce::Button*> (find (main, withId ("C_Sharp_Solo")));
     auto* polyphony = dynamic_cast<juce::ComboBox*> (find (main, withId ("polyphony")));
     ASSERT_NE (solo, nullptr);
