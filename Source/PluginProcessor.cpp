@@ -182,7 +182,11 @@ void VelmorinAudioProcessor::loadStartupState()
 
 void VelmorinAudioProcessor::saveCurrentStateAsDefault()
 {
-    (void) KitFile::savePresetFile (parameters.copyState(), PresetFolder::userDefaultFile());
+    // The sound names shown now, not those of the kit loaded last; the kit is
+    // named after its file, as it is when a new instance loads it.
+    auto kit = kits.currentKit();
+    kit.setProperty (KitPresets::kitNameProperty, PresetFolder::userDefaultFile().getFileNameWithoutExtension(), nullptr);
+    (void) KitFile::savePresetFile (kit, PresetFolder::userDefaultFile());
 }
 
 juce::File VelmorinAudioProcessor::fileForProgram (int program) const

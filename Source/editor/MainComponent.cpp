@@ -338,7 +338,24 @@ void MainComponent::buttonClicked (juce::Button* button)
 
 juce::PopupMenu MainComponent::createKitMenu()
 {
-    return makePresetMenu (processor->factoryKits.names, PresetFolder::listUserKits(), processor->kitName, getLookAndFeel());
+    auto menu = makePresetMenu (processor->factoryKits.names, PresetFolder::listUserKits(), processor->kitName, getLookAndFeel());
+    menu.addSeparator();
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+    menu.addItem ("SAVE KIT AS...", [safeThis]
+                  {
+                      if (safeThis == nullptr)
+                          return;
+                      auto& p = *safeThis->processor;
+                      safeThis->showSavePrompt ({ "kit", p.kitName, p.factoryKits.names, &KitPresets::userKitFile,
+                                                  [&p] (const juce::String& name) { return p.kits.saveUserKit (name); } });
+                  });
+    return menu;
+}
+
+void MainComponent::showSavePrompt (SavePrompt::Subject subject)
+{
+    savePrompt = std::make_unique<SavePrompt> (std::move (subject));
+    savePrompt->showOver (*this);
 }
 
 void MainComponent::kitMenuChosen (int itemId)

@@ -6,6 +6,7 @@
 #include "editor/LogoComponent.h"
 #include "editor/NSTransparentLook.h"
 #include "editor/PadStrip.h"
+#include "editor/SavePrompt.h"
 #include "editor/ParameterAttachments.h"
 #include "editor/SynthEngineComponent.h"
 
@@ -36,6 +37,11 @@ public:
     juce::PopupMenu createKitMenu();
     juce::PopupMenu createMainMenu();
     void kitMenuChosen (int itemId);
+
+    // The name prompt of "SAVE KIT AS...", or of a panel's "SAVE SOUND AS...":
+    // one at a time, over the whole window.
+    void showSavePrompt (SavePrompt::Subject);
+    SavePrompt* getSavePrompt() noexcept { return savePrompt.get(); }
 
     int getFocusedPart() const noexcept { return focusedPart; }
     juce::TabbedComponent& getTabs() noexcept { return tabs; }
@@ -100,6 +106,7 @@ private:
     std::unique_ptr<nvks::gui::IconButtonControl> menuButton;
     ParameterAttachments attachments;
     std::unique_ptr<velmorin::LogoComponent> productLogo, makerLogo;
+    std::unique_ptr<SavePrompt> savePrompt;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

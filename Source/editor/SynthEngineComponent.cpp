@@ -1,6 +1,7 @@
 #include "SynthEngineComponent.h"
 
 #include "editor/Labels.h"
+#include "editor/MainComponent.h"
 #include "editor/PresetMenu.h"
 
 #include "GuiResources.h"
@@ -336,7 +337,25 @@ void SynthEngineComponent::buttonClicked (juce::Button* button)
 juce::PopupMenu SynthEngineComponent::createSoundMenu()
 {
     soundPresets.refreshUserSounds();
-    return makePresetMenu (processor.factorySounds.names, soundPresets.getUserSoundNames(), processor.soundNames[part], getLookAndFeel());
+    auto menu = makePresetMenu (processor.factorySounds.names, soundPresets.getUserSoundNames(), processor.soundNames[part],
+                                getLookAndFeel());
+    menu.addSeparator();
+    juce::Component::SafePointer<SynthEngineComponent> safeThis (this);
+    menu.addItem ("SAVE SOUND AS...", [safeThis]
+                  {
+                      if (safeThis != nullptr)
+                          safeThis->showSaveSoundPrompt();
+                  });
+    return menu;
+}
+
+void SynthEngineComponent::showSaveSoundPrompt()
+{
+    // The prompt covers the whole window, as the kit's does.
+    if (auto* window = findParentComponentOfClass<MainComponent>())
+        window->showSavePrompt ({ "sound", processor.soundNames[part], processor.factorySounds.names,
+                                  &SoundPresets::userSoundFile,
+                                  [this] (const juce::String& name) { return soundPresets.saveUserSound (name); } });
 }
 
 void SynthEngineComponent::showSoundMenu()

@@ -62,6 +62,7 @@ private:
         velmorin::bindMappable (*this, control, attachments, parameterId, ccListener);
     }
     void showSoundMenu();
+    void showSaveSoundPrompt();
 
     static juce::Rectangle<int> cellOf (int section, int column, int row);
 

@@ -27,6 +27,33 @@ void KitPresets::readSoundNamesFromTree()
     }
 }
 
+juce::File KitPresets::userKitFile (const juce::String& name)
+{
+    return PresetFolder::root().getChildFile (name + ".vlp");
+}
+
+juce::ValueTree KitPresets::currentKit() const
+{
+    auto kit = parameters.copyState();
+    for (int part = 0; part < 12; ++part)
+        kit.setProperty (soundNameProperty (part), soundNames[part], nullptr);
+    return kit;
+}
+
+juce::Result KitPresets::saveUserKit (const juce::String& name)
+{
+    auto kit = currentKit();
+    kit.setProperty (kitNameProperty, name, nullptr);
+    const auto result = KitFile::savePresetFile (kit, userKitFile (name));
+    if (result.wasOk())
+    {
+        for (int part = 0; part < 12; ++part)
+            parameters.state.setProperty (soundNameProperty (part), soundNames[part], nullptr);
+        setKitName (name);
+    }
+    return result;
+}
+
 void KitPresets::setKitName (const juce::String& name)
 {
     kitName = name;
@@ -43,7 +70,7 @@ void KitPresets::loadFactoryKit (const juce::XmlElement& kit)
 void KitPresets::loadUserKit (const juce::StringArray& list, int index)
 {
     // A kit that fails to load still takes the list's name, over the unchanged tree.
-    const auto file = PresetFolder::root().getChildFile (list[index]).withFileExtension ("vlp");
+    const auto file = userKitFile (list[index]);
     (void) KitFile::loadPresetFile (file, parameters);
     readSoundNamesFromTree();
     setKitName (list[index]);

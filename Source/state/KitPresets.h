@@ -32,6 +32,17 @@ public:
     // Sets each sound name whose property the tree's root carries.
     void readSoundNamesFromTree();
 
+    // A copy of the parameter tree carrying the sound names shown now: what a
+    // saved kit holds.
+    juce::ValueTree currentKit() const;
+
+    // Writes the current kit as a user kit of this name (replacing one of that
+    // name) and makes it the current kit. A failed write changes nothing.
+    juce::Result saveUserKit (const juce::String& name);
+
+    // The user kit file of this name; the name may contain dots.
+    static juce::File userKitFile (const juce::String& name);
+
     static juce::String soundNameProperty (int part);
     static const juce::Identifier kitNameProperty;
 

@@ -1,6 +1,7 @@
 #include "SoundPresets.h"
 
 #include "ExternalXml.h"
+#include "KitFile.h"
 #include "ParameterLayout.h"
 #include "PresetFolder.h"
 
@@ -108,9 +109,48 @@ void SoundPresets::applyFactorySound (int index)
 
 void SoundPresets::loadUserSound (int index)
 {
-    const auto file = PresetFolder::soundsFolder().getChildFile (userSoundNames[index]).withFileExtension ("vlms");
-    if (const auto sound = ExternalXml::parseFile (file))
+    if (const auto sound = ExternalXml::parseFile (userSoundFile (userSoundNames[index])))
         applySound (sound.get());
+}
+
+juce::File SoundPresets::userSoundFile (const juce::String& name)
+{
+    return PresetFolder::soundsFolder().getChildFile (name + ".vlms");
+}
+
+void SoundPresets::readIntoAttribute (juce::XmlElement& sound, const juce::String& name) const
+{
+    if (auto* parameter = parameters.getParameter (partPrefix (part) + "_" + name))
+        sound.setAttribute (name, (double) parameter->getValue());
+}
+
+juce::Result SoundPresets::saveUserSound (const juce::String& name)
+{
+    // The attributes in the order the factory sounds store them. Tuned mode and
+    // the feedback mode are always carried, so that the sound loads exactly.
+    juce::XmlElement sound (soundTag);
+    for (const auto& value : soundValues)
+    {
+        readIntoAttribute (sound, value.name);
+        if (value.hasRandomRange)
+            readIntoAttribute (sound, juce::String (value.name) + "_Prob");
+    }
+
+    sound.setAttribute ("use_tuned_mode", 1);
+    for (const auto* value : tunedModeValues)
+        readIntoAttribute (sound, value);
+
+    sound.setAttribute ("Sound_Name", name);
+    sound.setAttribute ("use_feed_mode", 1);
+    readIntoAttribute (sound, "oscillator_feedback_mode");
+
+    (void) PresetFolder::soundsFolder().createDirectory();
+    if (! sound.writeTo (userSoundFile (name)))
+        return juce::Result::fail (KitFile::writeFailedMessage);
+
+    soundNames.set (part, name);
+    userSoundNames = listUserSounds();
+    return juce::Result::ok();
 }
 
 void SoundPresets::selectPreviousSound()

@@ -32,12 +32,20 @@ public:
 
     const juce::StringArray& getUserSoundNames() const { return userSoundNames; }
 
+    // Writes the part's sound as a user sound of this name (replacing one of that
+    // name) and gives the part that name. A failed write changes nothing.
+    juce::Result saveUserSound (const juce::String& name);
+
+    // The user sound file of this name; the name may contain dots.
+    static juce::File userSoundFile (const juce::String& name);
+
     // Reproducible offline work only; every panel seeds randomly.
     void setSeed (juce::int64 seed) { random.setSeed (seed); }
 
 private:
     void applyFactorySound (int index);
     void writeFromAttribute (const juce::XmlElement& sound, const juce::String& name);
+    void readIntoAttribute (juce::XmlElement& sound, const juce::String& name) const;
 
     const int part;
     juce::AudioProcessorValueTreeState& parameters;

@@ -1,0 +1,42 @@
+#include "PresetName.h"
+
+namespace PresetName
+{
+namespace
+{
+const juce::String forbiddenCharacters { "/\\:*?\"<>|" };
+
+bool isReservedOnWindows (const juce::String& name)
+{
+    // Windows also refuses these names with an extension ("NUL.txt").
+    const auto stem = name.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        return true;
+
+    return (stem.startsWith ("COM") || stem.startsWith ("LPT")) && stem.length() == 4
+           && stem.getLastCharacter() >= '1' && stem.getLastCharacter() <= '9';
+}
+}
+
+juce::String problemWith (const juce::String& name, const juce::StringArray& factoryNames, const juce::String& kind)
+{
+    if (name.isEmpty())
+        return "Enter a name.";
+    if (name.length() > maxLength)
+        return "A name has at most " + juce::String (maxLength) + " characters.";
+    if (name.containsAnyOf (forbiddenCharacters))
+        return "A name cannot contain / \\ : * ? \" < > |";
+
+    for (auto c : name)
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0))
+            return "A name cannot contain control characters.";
+
+    if (name.startsWithChar ('.'))
+        return "A name cannot start with a dot.";
+    if (isReservedOnWindows (name))
+        return "\"" + name + "\" is reserved on Windows.";
+    if (factoryNames.contains (name, true))
+        return "\"" + name + "\" is a factory " + kind + ".";
+    return {};
+}
+}
