@@ -14,6 +14,8 @@
 namespace
 {
 constexpr float defaultLevelGain = 0.501187f; // -6 dB
+constexpr float padVelocity = 100.0f / 127.0f;
+const juce::String playSoundsWhenChosenKey { "playSoundsWhenChosen" };
 constexpr int initialBufferSize = 512;
 constexpr int startupFactoryKit = 5; // "Leftfield_Kit"
 constexpr int pendingProgramPollMs = 20;
@@ -189,6 +191,19 @@ void VelmorinAudioProcessor::saveCurrentStateAsDefault()
     (void) KitFile::savePresetFile (kit, PresetFolder::userDefaultFile());
 }
 
+bool VelmorinAudioProcessor::playsSoundsWhenChosen() const
+{
+    return settingsFile == nullptr || settingsFile->getBoolValue (playSoundsWhenChosenKey, true);
+}
+
+void VelmorinAudioProcessor::setPlaysSoundsWhenChosen (bool shouldPlay)
+{
+    if (settingsFile == nullptr)
+        return;
+    settingsFile->setValue (playSoundsWhenChosenKey, shouldPlay);
+    (void) settingsFile->saveIfNeeded();
+}
+
 juce::File VelmorinAudioProcessor::fileForProgram (int program) const
 {
     if (program < 0 || program > midiKitFiles.size())
@@ -321,6 +336,9 @@ void VelmorinAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
 {
     synth.setCurrentPlaybackSampleRate (sampleRate);
 
+    // Hits pressed while nothing played are not played late.
+    padHits.discard();
+
     for (auto* voice : voices)
         voice->resetState();
 
@@ -412,6 +430,7 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto multiOut = multiOutState.load (std::memory_order_relaxed) && totalOutputChannels != 2;
 
     readPartSettings();
+    padHits.drain ([this] (int part) { synth.noteOn (1, VelmorinSynthVoice::padNote (part), padVelocity); });
     outputGainSmoother.setTargetValue (outputGain (outputAmplitudeValue->load (std::memory_order_relaxed)));
 
     // A host that breaks its promise about the block size gets a reallocation

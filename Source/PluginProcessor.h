@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OutputHighPass.h"
+#include "PadHitQueue.h"
 #include "ParameterLayout.h"
 #include "engine/PartEngineSettings.h"
 #include "engine/VelmorinSynthVoice.h"
@@ -65,6 +66,15 @@ public:
     // handed over, if any. A timer of the processor calls it; the editor may too.
     void loadPendingProgram();
 
+    // Message thread: plays the part from the start of the next block, as a note
+    // of velocity 100 that always sounds. Dropped when the queue is full.
+    bool playPart (int part) noexcept { return padHits.post (part); }
+
+    // Whether choosing a part's sound in the window plays it; kept in the
+    // preferences file for every instance.
+    bool playsSoundsWhenChosen() const;
+    void setPlaysSoundsWhenChosen (bool);
+
     // The kit file selected by MIDI program n, or a non-file when there is none.
     juce::File fileForProgram (int program) const;
 
@@ -118,6 +128,9 @@ public:
     // The editor's preferences (its last size), shared by all instances of the
     // user: read when the processor is created, written by its editors.
     std::unique_ptr<juce::PropertiesFile> settingsFile;
+
+    // Hits of the window's pads, waiting for the next block.
+    PadHitQueue padHits;
 
 private:
     static BusesProperties makeBuses();

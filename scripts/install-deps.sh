@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ccache pkg-config
   juce-modules-source juce-tools
   libasound2-dev libfreetype-dev libfontconfig1-dev
-  libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
+  libx11-dev libxtst-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   lv2-dev ladspa-sdk
   googletest libgtest-dev libgmock-dev libbenchmark-dev

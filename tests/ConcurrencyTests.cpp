@@ -5,6 +5,7 @@
 #include "StateTestHelpers.h"
 #include "state/SoundPresets.h"
 
+#include <atomic>
 #include <thread>
 
 using namespace testing_helpers;
@@ -88,4 +89,72 @@ TEST_F (ConcurrencyTest, AudioThreadRendersWhileTheMessageThreadEditsEverything)
     running = false;
     audio.join();
     EXPECT_GT (blocks.load(), 100);
+}
+
+TEST (PadHitQueueConcurrency, EveryHitArrivesOnceAndInOrderAcrossThreads)
+{
+    PadHitQueue queue;
+    constexpr int hits = 10000;
+    std::atomic<bool> done { false };
+    std::vector<int> received;
+    received.reserve (hits);
+
+    std::thread audio ([&]
+    {
+        while (! done || (int) received.size() < hits)
+            queue.drain ([&] (int part) { received.push_back (part); });
+    });
+
+    // A hit the full queue refused is posted again.
+    for (int i = 0; i < hits;)
+    {
+        if (queue.post (i % 12))
+            ++i;
+        else
+            std::this_thread::yield();
+    }
+    done = true;
+    audio.join();
+
+    ASSERT_EQ ((int) received.size(), hits);
+    for (int i = 0; i < hits; ++i)
+        ASSERT_EQ (received[(size_t) i], i % 12) << i;
+
+    // A full queue drops hits rather than waiting.
+    for (int i = 0; i < PadHitQueue::capacity; ++i)
+        ASSERT_TRUE (queue.post (1));
+    EXPECT_FALSE (queue.post (1));
+}
+
+TEST_F (ConcurrencyTest, PadHitsFromTheMessageThreadPlayWhileTheAudioThreadRenders)
+{
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::atomic<float> loudest { 0.0f };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), 64);
+        while (running)
+        {
+            juce::MidiBuffer midi;
+            processor->processBlock (buffer, midi);
+            loudest = juce::jmax (loudest.load(), buffer.getMagnitude (0, 64));
+            ++blocks;
+        }
+    });
+
+    // Bursts of 64 hits between two blocks: none may be dropped.
+    for (int posted = 0; posted < 10000;)
+    {
+        const auto block = blocks.load();
+        for (int i = 0; i < 64 && posted < 10000; ++i, ++posted)
+            ASSERT_TRUE (processor->playPart (posted % 12)) << posted;
+        while (blocks.load() < block + 2)
+            std::this_thread::yield();
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_GT (loudest.load(), 0.01f);
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 #include <atomic>
 #include <thread>
 
@@ -223,6 +226,56 @@ TEST (Vst3Module, OpensItsWindowWhileAudioRuns)
         editor.reset();
     }
 
+    stop = true;
+    audio.join();
+    instance.releaseResources();
+}
+
+TEST (Vst3Module, APadClickedInItsWindowSoundsInItsOutput)
+{
+    const auto plugin = loadVelmorin();
+    ASSERT_NE (plugin.instance, nullptr);
+    auto& instance = *plugin.instance;
+    instance.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> stop { false };
+    std::atomic<float> peak { 0.0f };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (instance.getTotalNumOutputChannels(), 256);
+        while (! stop.load())
+        {
+            juce::MidiBuffer midi;
+            instance.processBlock (buffer, midi);
+            peak = std::max (peak.load(), buffer.getMagnitude (0, 256));
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    juce::DocumentWindow window ("Velmorin", juce::Colours::black, 0);
+    window.setContentNonOwned (editor.get(), true);
+    window.setAlwaysOnTop (true);
+    window.setVisible (true);
+    testing_helpers::runMessageLoop (500);
+    EXPECT_EQ (peak.load(), 0.0f);
+
+    // A real click, through the X server, on part C's pad at the foot of its strip.
+    const auto pad = editor->localPointToGlobal (juce::Point<int> (4 + 35, 320 + 166));
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    XTestFakeMotionEvent (display, -1, pad.x, pad.y, 0);
+    XTestFakeButtonEvent (display, 1, True, 0);
+    XTestFakeButtonEvent (display, 1, False, 20);
+    XFlush (display);
+    testing_helpers::runMessageLoopUntil (3000, [&] { return peak.load() > 0.01f; });
+    XCloseDisplay (display);
+    EXPECT_GT (peak.load(), 0.01f);
+
+    window.clearContentComponent();
+    instance.editorBeingDeleted (editor.get());
+    editor.reset();
     stop = true;
     audio.join();
     instance.releaseResources();

@@ -160,9 +160,19 @@ void MainComponent::buildStrip (int part)
         button->onClick = [this, part, operation = operation]
         {
             if (auto* panel = getPanel (part))
+            {
                 (panel->*operation)();
+                panel->playChosenSound();
+            }
         };
     }
+
+    addAndMakeVisible (strip.pad);
+    strip.pad.onPress = [this, part]
+    {
+        focusPart (part);
+        processor->playPart (part);
+    };
 
     addAndMakeVisible (strip.focusButton);
     strip.focusButton.addListener (this);
@@ -417,6 +427,9 @@ juce::PopupMenu MainComponent::createMainMenu()
     menu.addItem ("NEW RANDOM SEED", action ([] (MainComponent& m) { m.processor->randomizer.newRandomSeed(); }));
     menu.addSubMenu ("MIDI MAP", midiMap, true);
     menu.addItem ("OPEN PRESETS DIRECTORY", action ([] (MainComponent&) { PresetFolder::root().revealToUser(); }));
+    menu.addSeparator();
+    menu.addItem ("PLAY SOUNDS WHEN CHOSEN", true, processor->playsSoundsWhenChosen(),
+                  action ([] (MainComponent& m) { m.processor->setPlaysSoundsWhenChosen (! m.processor->playsSoundsWhenChosen()); }));
     menu.addItem (-10, (juce::String ("Velmorin") + " v " + JucePlugin_VersionString).toUpperCase(), false);
     return menu;
 }

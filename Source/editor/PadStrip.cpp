@@ -26,6 +26,7 @@ PadStrip::PadStrip (juce::Colour c)
 
     focusButton.setAlpha (0.0f);
     focusButton.setTitle ("Focus Sound");
+    pad.setTitle ("Pad");
 
     ampCaption = makeLabel ("AMP");
     panCaption = makeLabel ("PAN");
@@ -51,7 +52,7 @@ PadStrip::PadStrip (juce::Colour c)
 std::vector<juce::Component*> PadStrip::components()
 {
     return { level.get(), pan.get(), solo.get(), mute.get(), previousSound.get(), nextSound.get(), randomSound.get(),
-             &focusButton, ampCaption.get(), panCaption.get(), nameLabel.get() };
+             &focusButton, &pad, ampCaption.get(), panCaption.get(), nameLabel.get() };
 }
 
 void PadStrip::layout (juce::Rectangle<int> cell)
@@ -93,4 +94,6 @@ void PadStrip::layout (juce::Rectangle<int> cell)
 
     focusButton.setBounds (cell);
     nameLabel->setBounds (x, y + h - 28, w - 2, 16);
+    pad.setBounds (x, y + h - 28, w, 28);
+    pad.toFront (false);
 }

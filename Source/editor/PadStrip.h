@@ -8,6 +8,17 @@
 // covering the whole cell lies behind them.
 struct PadStrip
 {
+    // The strip's foot, its name and colour bar: pressing it plays the part.
+    struct Pad : juce::Component
+    {
+        void mouseDown (const juce::MouseEvent&) override
+        {
+            if (onPress != nullptr)
+                onPress();
+        }
+        std::function<void()> onPress;
+    };
+
     explicit PadStrip (juce::Colour partColour);
 
     // Every control of the strip, for adding them to the main component.
@@ -23,6 +34,7 @@ struct PadStrip
     std::unique_ptr<nvks::gui::IconButtonControl> nextSound;
     std::unique_ptr<nvks::gui::IconButtonControl> randomSound;
     juce::TextButton focusButton;
+    Pad pad;
     std::unique_ptr<juce::Label> ampCaption;
     std::unique_ptr<juce::Label> panCaption;
     std::unique_ptr<juce::Label> nameLabel;

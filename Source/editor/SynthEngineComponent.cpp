@@ -326,12 +326,30 @@ void SynthEngineComponent::buttonClicked (juce::Button* button)
         processor.randomizer.randomizeGroupByAmount (part, (float) amountSlider.getValue());
     else if (button == &presetBar.menuButton)
         showSoundMenu();
-    else if (button == presetBar.previous.get())
-        selectPreviousSound();
-    else if (button == presetBar.next.get())
-        selectNextSound();
-    else if (button == presetBar.random.get())
-        selectRandomSound();
+    else
+    {
+        if (button == presetBar.previous.get())
+            selectPreviousSound();
+        else if (button == presetBar.next.get())
+            selectNextSound();
+        else if (button == presetBar.random.get())
+            selectRandomSound();
+        playChosenSound();
+    }
+}
+
+void SynthEngineComponent::soundMenuChosen (int itemId)
+{
+    if (itemId == 0)
+        return;
+    soundPresets.soundMenuResult (itemId);
+    playChosenSound();
+}
+
+void SynthEngineComponent::playChosenSound()
+{
+    if (processor.playsSoundsWhenChosen())
+        processor.playPart (part);
 }
 
 juce::PopupMenu SynthEngineComponent::createSoundMenu()

@@ -30,7 +30,11 @@ public:
 
     // The sound menu as it is shown, and what choosing an item does.
     juce::PopupMenu createSoundMenu();
-    void soundMenuChosen (int itemId) { soundPresets.soundMenuResult (itemId); }
+    void soundMenuChosen (int itemId);
+
+    // Plays the part once after the user chose its sound (not after the SOUND
+    // command, which chooses for every part), unless the user turned that off.
+    void playChosenSound();
 
     void paint (juce::Graphics&) override;
     void resized() override;

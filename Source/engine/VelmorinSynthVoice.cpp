@@ -39,6 +39,8 @@ VelmorinSynthVoice::VelmorinSynthVoice()
 
 int VelmorinSynthVoice::partForNote (int midiNoteNumber) noexcept
 {
+    if (midiNoteNumber >= firstPadNote && midiNoteNumber < firstPadNote + numParts)
+        return midiNoteNumber - firstPadNote;
     return (midiNoteNumber >= 0 && midiNoteNumber < 128) ? midiNoteNumber % numParts : 0;
 }
 
@@ -79,7 +81,9 @@ void VelmorinSynthVoice::startNote (int midiNoteNumber, float noteVelocity, juce
     currentPart = partForNote (midiNoteNumber);
     const auto& s = engineSettings[currentPart];
 
-    if (! TriggerVariation::drawTrigger (random, s))
+    // A pad hit draws too, so that the hits after it vary as after a note.
+    const auto triggered = TriggerVariation::drawTrigger (random, s);
+    if (! triggered && midiNoteNumber < firstPadNote)
         return;
 
     velocity = noteVelocity;

@@ -48,6 +48,12 @@ public:
     void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 
     static int partForNote (int midiNoteNumber) noexcept;
+
+    // Hits of the window's pads travel as notes above MIDI's range, one per
+    // part from this one up, so that the voice knows them: they always sound,
+    // whatever the trigger probability.
+    static constexpr int firstPadNote = 132;
+    static constexpr int padNote (int part) noexcept { return firstPadNote + part; }
     int getCurrentPart() const noexcept { return currentPart; }
 
     // Samples are rendered in runs of at most this many, in passes over the run.

@@ -51,6 +51,8 @@ void runSteadyState (VelmorinAudioProcessor& processor)
             midi.addEvent (juce::MidiMessage::programChange (1, random.nextInt (3)), 0);
 
         params[random.nextInt (params.size())]->setValueNotifyingHost (random.nextFloat());
+        for (int hit = block % 5; hit < 3; ++hit) // pads pressed in the window
+            processor.playPart (random.nextInt (12));
         if (block % 300 == 0) // MONO, NORMAL and HIGH in turn
             polyphony->setValueNotifyingHost ((float) (block / 300 % 3) / 2.0f);
 
