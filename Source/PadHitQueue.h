@@ -12,32 +12,38 @@ class PadHitQueue
 public:
     static constexpr int capacity = 128;
 
+    struct Hit
+    {
+        int part = 0;
+        int velocity = 100; // 1 to 127, as a MIDI note's
+    };
+
     // Message thread. False when the hit was dropped.
-    bool post (int part) noexcept
+    bool post (Hit hit) noexcept
     {
         const auto scope = fifo.write (1);
         if (scope.blockSize1 + scope.blockSize2 == 0)
             return false;
-        parts[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = (juce::int8) part;
+        hits[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = hit;
         return true;
     }
 
-    // Audio thread: hands every waiting hit's part to `play`, oldest first.
+    // Audio thread: hands every waiting hit to `play`, oldest first.
     template <typename Play>
     void drain (Play&& play) noexcept
     {
         const auto scope = fifo.read (fifo.getNumReady());
         for (int i = 0; i < scope.blockSize1; ++i)
-            play ((int) parts[(size_t) (scope.startIndex1 + i)]);
+            play (hits[(size_t) (scope.startIndex1 + i)]);
         for (int i = 0; i < scope.blockSize2; ++i)
-            play ((int) parts[(size_t) (scope.startIndex2 + i)]);
+            play (hits[(size_t) (scope.startIndex2 + i)]);
     }
 
     // Audio thread (or while nothing processes): forgets the waiting hits.
-    void discard() noexcept { drain ([] (int) {}); }
+    void discard() noexcept { drain ([] (Hit) {}); }
 
 private:
     // The framework's FIFO keeps one slot free.
     juce::AbstractFifo fifo { capacity + 1 };
-    std::array<juce::int8, capacity + 1> parts {};
+    std::array<Hit, capacity + 1> hits {};
 };

@@ -14,7 +14,6 @@
 namespace
 {
 constexpr float defaultLevelGain = 0.501187f; // -6 dB
-constexpr float padVelocity = 100.0f / 127.0f;
 const juce::String playSoundsWhenChosenKey { "playSoundsWhenChosen" };
 constexpr int initialBufferSize = 512;
 constexpr int startupFactoryKit = 5; // "Leftfield_Kit"
@@ -430,7 +429,8 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto multiOut = multiOutState.load (std::memory_order_relaxed) && totalOutputChannels != 2;
 
     readPartSettings();
-    padHits.drain ([this] (int part) { synth.noteOn (1, VelmorinSynthVoice::padNote (part), padVelocity); });
+    padHits.drain ([this] (PadHitQueue::Hit hit)
+                   { synth.noteOn (1, VelmorinSynthVoice::padNote (hit.part), (float) hit.velocity / 127.0f); });
     outputGainSmoother.setTargetValue (outputGain (outputAmplitudeValue->load (std::memory_order_relaxed)));
 
     // A host that breaks its promise about the block size gets a reallocation

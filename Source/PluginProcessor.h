@@ -67,8 +67,8 @@ public:
     void loadPendingProgram();
 
     // Message thread: plays the part from the start of the next block, as a note
-    // of velocity 100 that always sounds. Dropped when the queue is full.
-    bool playPart (int part) noexcept { return padHits.post (part); }
+    // that always sounds. Dropped when the queue is full.
+    bool playPart (int part, int velocity = 100) noexcept { return padHits.post ({ part, velocity }); }
 
     // Whether choosing a part's sound in the window plays it; kept in the
     // preferences file for every instance.

@@ -102,13 +102,13 @@ TEST (PadHitQueueConcurrency, EveryHitArrivesOnceAndInOrderAcrossThreads)
     std::thread audio ([&]
     {
         while (! done || (int) received.size() < hits)
-            queue.drain ([&] (int part) { received.push_back (part); });
+            queue.drain ([&] (PadHitQueue::Hit hit) { received.push_back (hit.part); });
     });
 
     // A hit the full queue refused is posted again.
     for (int i = 0; i < hits;)
     {
-        if (queue.post (i % 12))
+        if (queue.post ({ i % 12, 100 }))
             ++i;
         else
             std::this_thread::yield();
@@ -122,8 +122,8 @@ TEST (PadHitQueueConcurrency, EveryHitArrivesOnceAndInOrderAcrossThreads)
 
     // A full queue drops hits rather than waiting.
     for (int i = 0; i < PadHitQueue::capacity; ++i)
-        ASSERT_TRUE (queue.post (1));
-    EXPECT_FALSE (queue.post (1));
+        ASSERT_TRUE (queue.post ({ 1, 100 }));
+    EXPECT_FALSE (queue.post ({ 1, 100 }));
 }
 
 TEST_F (ConcurrencyTest, PadHitsFromTheMessageThreadPlayWhileTheAudioThreadRenders)

@@ -1,15 +1,12 @@
 #include "OneShotExport.h"
 
+#include "KitExport.h"
 #include "OfflineRenderer.h"
 
 #include <cmath>
 
 namespace
 {
-// A hit is silent from the last sample at or above -80 dBFS on.
-constexpr float silenceLevel = 1.0e-4f;
-// The longest hit (500 ms attack, 2000 ms release) and the high-pass tail.
-constexpr double maxHitSeconds = 2.6;
 
 void setPlain (VelmorinAudioProcessor& processor, const juce::String& id, float value)
 {
@@ -17,18 +14,9 @@ void setPlain (VelmorinAudioProcessor& processor, const juce::String& id, float 
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-int lengthUntilSilent (const juce::AudioBuffer<float>& audio)
-{
-    for (int i = audio.getNumSamples(); --i >= 0;)
-        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-            if (std::abs (audio.getSample (channel, i)) >= silenceLevel)
-                return i + 1;
-    return 0;
-}
-
 juce::AudioBuffer<float> renderHit (VelmorinAudioProcessor& processor, int part, const OneShotSettings& settings)
 {
-    const auto totalSamples = (int) std::ceil (maxHitSeconds * settings.sampleRate);
+    const auto totalSamples = (int) std::ceil (KitExport::maxHitSeconds * settings.sampleRate);
     juce::AudioBuffer<float> result (2, totalSamples);
     juce::AudioBuffer<float> block (processor.getTotalNumOutputChannels(), settings.blockSize);
 
@@ -45,7 +33,7 @@ juce::AudioBuffer<float> renderHit (VelmorinAudioProcessor& processor, int part,
             result.copyFrom (channel, start, view, channel, 0, length);
     }
 
-    result.setSize (2, lengthUntilSilent (result), true);
+    KitExport::trimHit (result, settings.sampleRate);
     return result;
 }
 } // namespace

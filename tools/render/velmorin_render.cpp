@@ -2,6 +2,7 @@
 // through the instrument to WAV files, as a host would play it.
 
 #include "DemoPattern.h"
+#include "KitExport.h"
 #include "OfflineRenderer.h"
 #include "OneShotExport.h"
 #include "state/PluginState.h"
@@ -23,6 +24,8 @@ const char* const usage =
     "  --oneshots DIR      instead: one file per part and variation, each a single hit\n"
     "                      trimmed to where it falls silent, named by part and sound\n"
     "  --variations N      hits per part for --oneshots, 1 to 100 (default: 1)\n"
+    "  --sfz DIR           instead: the kit as samples and an SFZ instrument in\n"
+    "                      DIR/<kit name>/ (three velocity layers, four round robins)\n"
     "  --kit NAME|FILE     start from a factory kit (by name) or a kit file (.vlp)\n"
     "  --state FILE        start from a saved host state\n"
     "  --seed N            seed every random generator: the same seed, MIDI and kit\n"
@@ -34,6 +37,7 @@ struct Options
     juce::File output { juce::File::getCurrentWorkingDirectory().getChildFile ("velmorin-demo.wav") };
     juce::File midiFile;
     juce::File oneShotFolder;
+    juce::File sfzFolder;
     int variations = 1;
     juce::String kit;
     juce::File state;
@@ -101,6 +105,12 @@ Options parseArguments (const juce::StringArray& args)
         }
         else if (arg == "--multi")
             options.render.multiOut = true;
+        else if (arg == "--sfz")
+        {
+            if (i + 1 >= args.size())
+                throw UsageError { "--sfz needs a folder" };
+            options.sfzFolder = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+        }
         else if (arg == "--oneshots")
         {
             if (i + 1 >= args.size())
@@ -133,6 +143,8 @@ Options parseArguments (const juce::StringArray& args)
 
     if (options.oneShotFolder != juce::File() && options.midiFile != juce::File())
         throw UsageError { "--oneshots plays single hits and takes no MIDI file" };
+    if (options.sfzFolder != juce::File() && (options.midiFile != juce::File() || options.oneShotFolder != juce::File()))
+        throw UsageError { "--sfz exports the kit and takes no MIDI file or --oneshots" };
 
     return options;
 }
@@ -227,9 +239,40 @@ int exportOneShots (const Options& options)
     return 0;
 }
 
+int exportSfz (const Options& options)
+{
+    VelmorinAudioProcessor processor;
+    if (! setUp (processor, options))
+        return 1;
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    KitExport::Settings settings;
+    settings.sampleRate = options.render.sampleRate;
+    settings.seed = options.seed ? *options.seed : juce::Random::getSystemRandom().nextInt64();
+
+    juce::File written;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    if (auto result = KitExport::write (state, options.sfzFolder, settings, nullptr, written); result.failed())
+    {
+        std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
+        return 1;
+    }
+
+    juce::int64 bytes = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (written, true, "*", juce::File::findFiles))
+        bytes += entry.getFileSize();
+    std::cout << written.getFullPathName() << ": " << juce::File::descriptionOfSizeInBytes (bytes) << " in "
+              << juce::String ((juce::Time::getMillisecondCounterHiRes() - started) / 1000.0, 1) << " s\n";
+    return 0;
+}
+
 int run (const juce::StringArray& args)
 {
     const auto options = parseArguments (args);
+
+    if (options.sfzFolder != juce::File())
+        return exportSfz (options);
 
     if (options.oneShotFolder != juce::File())
         return exportOneShots (options);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+// A kit written out for samplers: for each part three velocity layers (40, 80
+// and 127) of four hits each, drawn with the part's own per-hit variation, as
+// 24-bit stereo WAV files, and an SFZ file that maps them to MIDI notes 36 to
+// 47. It renders an engine of its own, set from a saved host state, so that the
+// instrument playing live is never touched; it may run on any thread.
+namespace KitExport
+{
+    struct Settings
+    {
+        double sampleRate = 48000.0;
+        juce::int64 seed = 0;
+    };
+
+    // Returns false to cancel; `done` goes from 0 to 1.
+    using Progress = std::function<bool (double done)>;
+
+    // Writes "<parent>/<kit name>/" (" 2", " 3", ... appended when that exists)
+    // and returns it. Nothing is left behind when it fails or is cancelled:
+    // the folder is written under a temporary name and renamed when complete.
+    juce::Result write (const juce::MemoryBlock& hostState, const juce::File& parent, const Settings&,
+                        const Progress&, juce::File& written);
+
+    // Ends a rendered hit where it has fallen below -90 dBFS for good, with a
+    // 5 ms fade to zero, and never after 10 seconds.
+    void trimHit (juce::AudioBuffer<float>& hit, double sampleRate);
+
+    constexpr int velocities[] = { 40, 80, 127 };
+    constexpr int roundRobins = 4;
+    constexpr int firstNote = 36;
+    constexpr double maxHitSeconds = 10.0;
+}
