@@ -4,7 +4,9 @@
 // Reported as CPU time per second of wall time, in percent of a core: of the
 // whole process ("process_pct") and of the message thread alone
 // ("message_thread_pct"). With sounding:1 a render thread plays all twelve parts
-// in real time and hits each of them four times a second.
+// in real time and hits each of them four times a second. BM_EmptyWindowCpu is
+// the floor: an empty window of the same size, which the framework's own timers
+// (a repaint check at the display's refresh rate) keep waking.
 
 #include "MessageLoop.h"
 #include "PluginProcessor.h"
@@ -84,21 +86,17 @@ private:
 
 int ignoreXError (Display*, XErrorEvent*) { return 0; }
 
-void BM_OpenWindowCpu (benchmark::State& state)
+void putOnScreen (juce::Component& window)
 {
     // An application has the framework's quiet handler; Xlib's own would end
     // the process on the first harmless error.
     XSetErrorHandler (ignoreXError);
+    window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    window.setVisible (true);
+}
 
-    VelmorinAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    editor->setVisible (true);
-
-    std::unique_ptr<SoundingParts> sounding;
-    if (state.range (0) != 0)
-        sounding = std::make_unique<SoundingParts> (processor);
-
+void measureMessageLoop (benchmark::State& state)
+{
     runMessageLoopFor (settleMs);
     for (auto _ : state)
     {
@@ -110,9 +108,32 @@ void BM_OpenWindowCpu (benchmark::State& state)
         state.counters["process_pct"] = 100.0 * (cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - process) / seconds;
         state.counters["message_thread_pct"] = 100.0 * (cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - messageThread) / seconds;
     }
+}
+
+void BM_OpenWindowCpu (benchmark::State& state)
+{
+    VelmorinAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    putOnScreen (*editor);
+
+    std::unique_ptr<SoundingParts> sounding;
+    if (state.range (0) != 0)
+        sounding = std::make_unique<SoundingParts> (processor);
+
+    measureMessageLoop (state);
 
     sounding.reset();
     processor.editorBeingDeleted (editor.get());
 }
 BENCHMARK (BM_OpenWindowCpu)->ArgName ("sounding")->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+
+void BM_EmptyWindowCpu (benchmark::State& state)
+{
+    juce::Component window;
+    window.setSize (860, 630);
+    window.setOpaque (true);
+    putOnScreen (window);
+    measureMessageLoop (state);
+}
+BENCHMARK (BM_EmptyWindowCpu)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
 }

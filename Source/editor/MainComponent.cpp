@@ -130,11 +130,13 @@ MainComponent::MainComponent (VelmorinAudioProcessor& p)
     }
 
     setSize (layout.totalWidth, layout.totalHeight);
+    processor->setWindowLoadsPrograms (true);
     startTimer (timerPeriodMs);
 }
 
 MainComponent::~MainComponent()
 {
+    processor->setWindowLoadsPrograms (false);
     processor->editorFocusedPart = focusedPart;
 }
 

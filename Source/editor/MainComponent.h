@@ -14,10 +14,10 @@
 
 // Everything the window shows, always at its 860 x 630 layout size (the editor
 // scales it): the engine panel of the focused part, the twelve pad strips, the
-// command row and the kit bar. A 60 ms timer keeps names, routing text and the
-// strips' activity glow up to date; it changes, and so repaints, only what
-// shows something else than before, so that an open window with nothing
-// changing costs next to nothing.
+// command row and the kit bar. A 60 ms timer keeps names, routing text, the
+// strips' activity glow and the controls up to date; it changes, and so
+// repaints, only what shows something else than before, so that an open window
+// with nothing changing costs next to nothing.
 class MainComponent : public juce::Component,
                       public juce::Button::Listener,
                       public juce::Timer,
@@ -108,6 +108,9 @@ private:
 
     std::unique_ptr<nvks::gui::IconButtonControl> menuButton;
     ParameterAttachments attachments;
+    // The framework wakes an open window at every frame of its display to paint
+    // it; the controls look at their parameters then, at no wake-up of their own.
+    juce::VBlankAttachment parameterPoll { this, [this] { attachments.refresh(); } };
     std::unique_ptr<velmorin::LogoComponent> productLogo, makerLogo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -11,7 +11,7 @@ struct ParameterAttachments::Binding
     virtual ~Binding() = default;
 
     // The plain value is compared as it is: normalising it may call the
-    // range's functions, and this runs for every control thirty times a second.
+    // range's functions, and this runs for every control at every tick.
     void refresh()
     {
         const auto value = plainValue.load (std::memory_order_relaxed);
@@ -178,10 +178,7 @@ struct ParameterAttachments::ComboBoxBinding final : Binding, private juce::Comb
     juce::ComboBox& box;
 };
 
-ParameterAttachments::ParameterAttachments (juce::AudioProcessorValueTreeState& tree) : parameters (&tree)
-{
-    startTimerHz (30);
-}
+ParameterAttachments::ParameterAttachments (juce::AudioProcessorValueTreeState& tree) : parameters (&tree) {}
 
 ParameterAttachments::~ParameterAttachments() = default;
 
