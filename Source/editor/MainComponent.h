@@ -108,9 +108,6 @@ private:
 
     std::unique_ptr<nvks::gui::IconButtonControl> menuButton;
     ParameterAttachments attachments;
-    // The framework wakes an open window at every frame of its display to paint
-    // it; the controls look at their parameters then, at no wake-up of their own.
-    juce::VBlankAttachment parameterPoll { this, [this] { attachments.refresh(); } };
     std::unique_ptr<velmorin::LogoComponent> productLogo, makerLogo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
