@@ -240,6 +240,14 @@ void VelmorinAudioProcessor::loadPendingProgram()
         (void) kits.loadKitFileNamedAfterItself (file);
 }
 
+void VelmorinAudioProcessor::setWindowLoadsPrograms (bool windowLoads)
+{
+    if (windowLoads)
+        pendingProgramTimer.stopTimer();
+    else
+        pendingProgramTimer.startTimer (pendingProgramPollMs);
+}
+
 void VelmorinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     parameters.state.setProperty (KitPresets::kitNameProperty, kitName, nullptr);

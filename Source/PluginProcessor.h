@@ -63,7 +63,8 @@ public:
     void saveCurrentStateAsDefault();
 
     // Message thread: loads the kit of a program change the audio thread has
-    // handed over, if any. A timer of the processor calls it; the editor may too.
+    // handed over, if any. A timer of the processor calls it, or the window's
+    // while one is open.
     void loadPendingProgram();
 
     // Message thread: plays the part from the start of the next block, as a note
@@ -74,6 +75,10 @@ public:
     // preferences file for every instance.
     bool playsSoundsWhenChosen() const;
     void setPlaysSoundsWhenChosen (bool);
+
+    // Message thread: an open window's timer loads pending programs, and the
+    // processor's own rests meanwhile, so that one timer wakes the thread.
+    void setWindowLoadsPrograms (bool);
 
     // The kit file selected by MIDI program n, or a non-file when there is none.
     juce::File fileForProgram (int program) const;

@@ -69,7 +69,8 @@ MainComponent::MainComponent (VelmorinAudioProcessor& p)
     {
         partColours[(size_t) part] = juce::Colour (basePartColours[part]).withMultipliedSaturation (0.8f);
 
-        auto* panel = new SynthEngineComponent (*processor, part, partColours[(size_t) part], &midiLearnManager, &transparentLook.get());
+        auto* panel = new SynthEngineComponent (*processor, part, partColours[(size_t) part], attachments, &midiLearnManager,
+                                                &transparentLook.get());
         tabs.addTab (partNoteName (part), juce::Colour (0xff000000), panel, true);
         tabs.setTabBackgroundColour (part, juce::Colour (0xff272727).withMultipliedBrightness (0.7f));
 
@@ -80,7 +81,8 @@ MainComponent::MainComponent (VelmorinAudioProcessor& p)
     addAndMakeVisible (tabs);
     tabs.setCurrentTabIndex (focusedPart, false);
 
-    topBar.routing.setButtonText (processor->multiOutState.load() ? "MULTI" : "MAIN");
+    showsMultiOut = processor->multiOutState.load();
+    topBar.routing.setButtonText (showsMultiOut ? "MULTI" : "MAIN");
     const std::array<std::pair<juce::TextButton*, const char*>, GuiLayout::numCommandButtons> commands {
         { { &topBar.routing, "Multi Out" },
           { &topBar.trig, "Randomize All Trigger Probabilities" },
@@ -128,11 +130,13 @@ MainComponent::MainComponent (VelmorinAudioProcessor& p)
     }
 
     setSize (layout.totalWidth, layout.totalHeight);
+    processor->setWindowLoadsPrograms (true);
     startTimer (timerPeriodMs);
 }
 
 MainComponent::~MainComponent()
 {
+    processor->setWindowLoadsPrograms (false);
     processor->editorFocusedPart = focusedPart;
 }
 
@@ -236,7 +240,8 @@ void MainComponent::paint (juce::Graphics& g)
     g.fillRect (layout.bottomBar);
 
     for (int part = 0; part < numParts; ++part)
-        drawStrip (g, layout.stripCell (part), part);
+        if (const auto cell = layout.stripCell (part); g.clipRegionIntersects (cell))
+            drawStrip (g, cell, part);
 
     // Rules under the RANDOM, PART and CLEAR groups, behind their opaque captions.
     const auto ruleY = layout.captions[0].getY() + layout.captionHeight / 2 - 1;
@@ -249,7 +254,7 @@ void MainComponent::paint (juce::Graphics& g)
     g.fillRect (layout.bottomBar.withHeight (2));
 }
 
-void MainComponent::drawStrip (juce::Graphics& g, juce::Rectangle<int> cell, int part) const
+void MainComponent::drawStrip (juce::Graphics& g, juce::Rectangle<int> cell, int part)
 {
     const auto colour = partColours[(size_t) part];
 
@@ -268,33 +273,61 @@ void MainComponent::drawStrip (juce::Graphics& g, juce::Rectangle<int> cell, int
     g.setColour (window.withMultipliedBrightness (brightness));
     g.fillRect (cell.reduced (2));
 
-    const auto level = juce::jlimit (0.0f, 1.0f, processor->partLevels[(size_t) part].load (std::memory_order_relaxed));
-    g.setColour (colour.withAlpha (alphaByte (0.6f * std::sqrt (level))));
+    // A paint of part of the strip (under a knob that moved) keeps the glow
+    // the rest of it shows.
+    auto& glow = paintedGlow[(size_t) part];
+    if (! glow.has_value())
+        glow = glowOf (part);
+    g.setColour (colour.withAlpha (*glow));
     g.fillRect (cell.reduced (2));
 
     g.setColour (colour);
     g.fillRect (cell.getX() + 2, cell.getBottom() - 12, cell.getWidth() - 4, 10);
 }
 
+juce::uint8 MainComponent::glowOf (int part) const
+{
+    const auto level = juce::jlimit (0.0f, 1.0f, processor->partLevels[(size_t) part].load (std::memory_order_relaxed));
+    return alphaByte (0.6f * std::sqrt (level));
+}
+
+void MainComponent::repaintStripIfGlowChanged (int part)
+{
+    auto& glow = paintedGlow[(size_t) part];
+    if (glow.has_value() && *glow != glowOf (part))
+    {
+        glow.reset();
+        repaint (layout.stripCell (part));
+    }
+}
+
 void MainComponent::timerCallback()
 {
     processor->loadPendingProgram();
 
-    topBar.routing.setButtonText (processor->multiOutState.load() ? "MULTI" : "MAIN");
+    if (const auto multiOut = processor->multiOutState.load(); multiOut != showsMultiOut)
+    {
+        showsMultiOut = multiOut;
+        topBar.routing.setButtonText (multiOut ? "MULTI" : "MAIN");
+    }
+
+    // First, so that the panels' layouts follow their tuned-mode toggles at once.
+    attachments.refresh();
 
     for (int part = 0; part < numParts; ++part)
     {
         if (auto* panel = getPanel (part))
             panel->refresh();
 
-        const auto& name = processor->soundNames[part];
+        const auto& name = processor->soundNames.getReference (part);
         auto& label = *strips[(size_t) part]->nameLabel;
         if (label.getText() != name)
             label.setText (name, juce::dontSendNotification);
+
+        repaintStripIfGlowChanged (part);
     }
 
     kitNavigator.kitNameButton.setButtonText (processor->kitName);
-    repaint (layout.stripArea);
 }
 
 SynthEngineComponent* MainComponent::getPanel (int part)
@@ -304,7 +337,9 @@ SynthEngineComponent* MainComponent::getPanel (int part)
 
 void MainComponent::focusPart (int part)
 {
+    repaint (layout.stripCell (focusedPart));
     focusedPart = part;
+    repaint (layout.stripCell (part));
     tabs.setCurrentTabIndex (part, false);
 }
 

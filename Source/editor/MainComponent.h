@@ -11,11 +11,14 @@
 #include "editor/SynthEngineComponent.h"
 
 #include <array>
+#include <optional>
 
 // Everything the window shows, always at its 860 x 630 layout size (the editor
 // scales it): the engine panel of the focused part, the twelve pad strips, the
-// command row and the kit bar. A 60 ms timer keeps names, routing text and the
-// strips' activity glow up to date.
+// command row and the kit bar. A 60 ms timer keeps names, routing text, the
+// strips' activity glow and the controls up to date; it changes, and so
+// repaints, only what shows something else than before, so that an open window
+// with nothing changing costs next to nothing.
 class MainComponent : public juce::Component,
                       public juce::Button::Listener,
                       public juce::Timer,
@@ -56,7 +59,9 @@ private:
     void focusPart (int part);
     void showKitMenu();
     void showMainMenu();
-    void drawStrip (juce::Graphics&, juce::Rectangle<int> cell, int part) const;
+    void drawStrip (juce::Graphics&, juce::Rectangle<int> cell, int part);
+    juce::uint8 glowOf (int part) const;
+    void repaintStripIfGlowChanged (int part);
 
     VelmorinAudioProcessor* processor;
     velmorin::CCMapperUIManager midiLearnManager;
@@ -64,6 +69,10 @@ private:
     juce::SharedResourcePointer<velmorin::NSTransparentLook> transparentLook;
     GuiLayout layout = GuiLayout::build();
     std::array<juce::Colour, numParts> partColours;
+    // The glow alpha each strip shows; empty from the moment its strip is due
+    // for a repaint, which takes the level of that moment.
+    std::array<std::optional<juce::uint8>, numParts> paintedGlow;
+    bool showsMultiOut = false;
 
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
     std::array<std::unique_ptr<PadStrip>, numParts> strips;

@@ -5,7 +5,7 @@
 namespace velmorin
 {
 NoteValueControl::NoteValueControl (VelmorinAudioProcessor& p, const juce::String& id, const juce::Colour& colour)
-    : processor (p), textColour (colour), attachments (p.parameters), parameterId (id)
+    : plainValue (p.parameters.getRawParameterValue (id)), parameterId (id), textColour (colour)
 {
     label.setJustificationType (juce::Justification::centred);
     label.setFont (juce::Font (10.0f));
@@ -18,17 +18,27 @@ NoteValueControl::NoteValueControl (VelmorinAudioProcessor& p, const juce::Strin
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     addAndMakeVisible (slider);
     slider.setAlpha (0.0f);
-
-    attachments.addSlider (slider, parameterId);
-    slider.setComponentID ({}); // the control itself carries the ID
 }
 
 NoteValueControl::~NoteValueControl() = default;
 
+void NoteValueControl::attach (ParameterAttachments& attachments)
+{
+    attachments.addSlider (slider, parameterId);
+    slider.setComponentID ({}); // the control itself carries the ID
+}
+
 void NoteValueControl::updateText()
 {
-    if (const auto* value = processor.parameters.getRawParameterValue (parameterId))
-        label.setText (midiNoteName ((int) value->load()), juce::dontSendNotification);
+    if (plainValue == nullptr)
+        return;
+
+    // The name is made only when the note changed.
+    if (const auto note = (int) plainValue->load (std::memory_order_relaxed); note != shownNote)
+    {
+        shownNote = note;
+        label.setText (midiNoteName (note), juce::dontSendNotification);
+    }
 }
 
 void NoteValueControl::paint (juce::Graphics& g)

@@ -6,18 +6,21 @@
 // and the gestures of an edit.
 struct ParameterAttachments::Binding
 {
-    Binding (juce::RangedAudioParameter& p, juce::UndoManager* um) : parameter (p), undoManager (um) {}
+    Binding (juce::RangedAudioParameter& p, const std::atomic<float>& plain, juce::UndoManager* um)
+        : parameter (p), plainValue (plain), undoManager (um) {}
     virtual ~Binding() = default;
 
+    // The plain value is compared as it is: normalising it may call the
+    // range's functions, and this runs for every control at every tick.
     void refresh()
     {
-        const auto value = parameter.getValue();
+        const auto value = plainValue.load (std::memory_order_relaxed);
         if (value == shownValue)
             return;
 
         shownValue = value;
         const juce::ScopedValueSetter<bool> showing (isShowing, true);
-        show (parameter.convertFrom0to1 (value));
+        show (parameter.convertFrom0to1 (parameter.getValue()));
     }
 
     void beginGesture()
@@ -48,6 +51,7 @@ struct ParameterAttachments::Binding
     }
 
     juce::RangedAudioParameter& parameter;
+    const std::atomic<float>& plainValue;
     juce::UndoManager* undoManager;
     // True while a control shows its parameter, so that it does not echo the value back.
     bool isShowing = false;
@@ -61,7 +65,8 @@ private:
 
 struct ParameterAttachments::SliderBinding final : Binding, private juce::Slider::Listener
 {
-    SliderBinding (juce::RangedAudioParameter& p, juce::UndoManager* um, juce::Slider& s) : Binding (p, um), slider (s)
+    SliderBinding (juce::RangedAudioParameter& p, const std::atomic<float>& plain, juce::UndoManager* um, juce::Slider& s)
+        : Binding (p, plain, um), slider (s)
     {
         auto& param = parameter;
         slider.valueFromTextFunction = [&param] (const juce::String& text)
@@ -121,7 +126,8 @@ struct ParameterAttachments::SliderBinding final : Binding, private juce::Slider
 
 struct ParameterAttachments::ButtonBinding final : Binding, private juce::Button::Listener
 {
-    ButtonBinding (juce::RangedAudioParameter& p, juce::UndoManager* um, juce::Button& b) : Binding (p, um), button (b)
+    ButtonBinding (juce::RangedAudioParameter& p, const std::atomic<float>& plain, juce::UndoManager* um, juce::Button& b)
+        : Binding (p, plain, um), button (b)
     {
         refresh();
         button.addListener (this);
@@ -143,7 +149,8 @@ struct ParameterAttachments::ButtonBinding final : Binding, private juce::Button
 // The items stand for the parameter's values in order, evenly spread over 0 to 1.
 struct ParameterAttachments::ComboBoxBinding final : Binding, private juce::ComboBox::Listener
 {
-    ComboBoxBinding (juce::RangedAudioParameter& p, juce::UndoManager* um, juce::ComboBox& c) : Binding (p, um), box (c)
+    ComboBoxBinding (juce::RangedAudioParameter& p, const std::atomic<float>& plain, juce::UndoManager* um, juce::ComboBox& c)
+        : Binding (p, plain, um), box (c)
     {
         refresh();
         box.addListener (this);
@@ -171,10 +178,7 @@ struct ParameterAttachments::ComboBoxBinding final : Binding, private juce::Comb
     juce::ComboBox& box;
 };
 
-ParameterAttachments::ParameterAttachments (juce::AudioProcessorValueTreeState& tree) : parameters (&tree)
-{
-    startTimerHz (30);
-}
+ParameterAttachments::ParameterAttachments (juce::AudioProcessorValueTreeState& tree) : parameters (&tree) {}
 
 ParameterAttachments::~ParameterAttachments() = default;
 
@@ -183,7 +187,8 @@ void ParameterAttachments::add (Control& control, const juce::String& parameterI
 {
     control.setComponentID (parameterID);
     if (auto* parameter = parameters->getParameter (parameterID))
-        bindings.push_back (std::make_unique<Bound> (*parameter, parameters->undoManager, control));
+        bindings.push_back (std::make_unique<Bound> (*parameter, *parameters->getRawParameterValue (parameterID),
+                                                     parameters->undoManager, control));
 }
 
 void ParameterAttachments::addSlider (juce::Slider& slider, const juce::String& id) { add<SliderBinding> (slider, id); }

@@ -52,13 +52,14 @@ void drawSection (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour colour
 }
 
 SynthEngineComponent::SynthEngineComponent (VelmorinAudioProcessor& p, int partIndex, const juce::Colour& colour,
-                                            juce::ChangeListener* listener, juce::LookAndFeel* transparent)
+                                            ParameterAttachments& windowAttachments, juce::ChangeListener* listener,
+                                            juce::LookAndFeel* transparent)
     : processor (p),
       part (partIndex),
       partColour (colour),
       ccListener (listener),
       transparentLook (transparent),
-      attachments (p.parameters),
+      attachments (windowAttachments),
       soundPresets (partIndex, p.parameters, p.randomizer, p.factorySounds, p.soundNames)
 {
     // OSC
@@ -82,8 +83,11 @@ SynthEngineComponent::SynthEngineComponent (VelmorinAudioProcessor& p, int partI
     // Like every attached control, named after its parameter.
     carrierNote->setComponentID (partParameterIdString (PartParam::carrierNote, part));
     modulatorNote->setComponentID (partParameterIdString (PartParam::modulatorNote, part));
-    addChildComponent (*carrierNote);
-    addChildComponent (*modulatorNote);
+    for (auto* note : { carrierNote.get(), modulatorNote.get() })
+    {
+        note->attach (attachments);
+        addChildComponent (*note);
+    }
 
     carrierCents = factory.makeKnob();
     modulatorCents = factory.makeKnob();
@@ -149,7 +153,11 @@ SynthEngineComponent::SynthEngineComponent (VelmorinAudioProcessor& p, int partI
     amountSlider.setColour (juce::Slider::rotarySliderFillColourId, partColour);
     amountSlider.setWantsKeyboardFocus (false);
     addAndMakeVisible (amountSlider);
-    amountSlider.setValue (processor.randomizerAmounts[(size_t) part], juce::sendNotificationAsync);
+    // The amount is the panel's own, not a parameter: its text follows the slider.
+    amountSlider.onValueChange = [this]
+    { amountDisplay->setText (juce::String (juce::roundToInt (amountSlider.getValue() * 100.0)) + " %", juce::dontSendNotification); };
+    amountSlider.setValue (processor.randomizerAmounts[(size_t) part], juce::dontSendNotification);
+    amountSlider.onValueChange();
     amountSlider.setLookAndFeel (transparentLook);
     amountSlider.setAlpha (0.0f);
 
@@ -297,9 +305,6 @@ void SynthEngineComponent::paint (juce::Graphics& g)
 
 void SynthEngineComponent::refresh()
 {
-    // The controls first show the parameters as they are now, so that the
-    // layout below follows the tuned-mode toggle at once.
-    attachments.refresh();
     const auto tuned = tunedMode->getToggleState();
     const auto& carrier = knobFor (PartParam::carrierFreq);
     const auto& modulator = knobFor (PartParam::modulatorFreq);
@@ -316,8 +321,7 @@ void SynthEngineComponent::refresh()
     }
 
     filterMode->refreshFromParameter();
-    amountDisplay->setText (juce::String (juce::roundToInt (amountSlider.getValue() * 100.0)) + " %", juce::dontSendNotification);
-    presetBar.menuButton.setButtonText (processor.soundNames[part]);
+    presetBar.menuButton.setButtonText (processor.soundNames.getReference (part));
 }
 
 void SynthEngineComponent::buttonClicked (juce::Button* button)

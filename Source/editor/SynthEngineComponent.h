@@ -12,16 +12,19 @@
 // Edits the whole sound of one part in five framed sections (OSC, FILTER,
 // AMP ENV, PITCH ENV, OUT): every knob with its random range under it, the
 // tuned mode, the filter mode, the sound preset bar and the part randomiser.
-// One panel per part; all stay attached while only the focused one shows.
+// One panel per part; all stay attached, through the window's attachments,
+// while only the focused one shows.
 class SynthEngineComponent : public juce::Component, public juce::Button::Listener
 {
 public:
     SynthEngineComponent (VelmorinAudioProcessor& processor, int part, const juce::Colour& partColour,
-                          juce::ChangeListener* ccListener, juce::LookAndFeel* transparentLook);
+                          ParameterAttachments& attachments, juce::ChangeListener* ccListener,
+                          juce::LookAndFeel* transparentLook);
     ~SynthEngineComponent() override;
 
-    // Called by the main window's timer: tuned-mode controls, filter-mode
-    // icon, randomiser amount and sound name.
+    // Called by the main window's timer, after the attachments showed the
+    // parameters as they are now: tuned-mode controls, filter-mode icon and
+    // sound name. Each changes something only when what it shows changed.
     void refresh();
 
     void selectPreviousSound() { soundPresets.selectPreviousSound(); }
@@ -103,7 +106,7 @@ private:
         std::unique_ptr<nvks::gui::IconButtonControl> previous, next, random;
     } presetBar;
 
-    ParameterAttachments attachments;
+    ParameterAttachments& attachments;
     SoundPresets soundPresets;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthEngineComponent)

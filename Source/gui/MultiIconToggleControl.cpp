@@ -3,7 +3,7 @@
 namespace nvks::gui
 {
 MultiIconToggleControl::MultiIconToggleControl (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
-    : parameterID (id), parameters (tree)
+    : parameterID (id), parameters (tree), plainValue (tree.getRawParameterValue (id))
 {
     addAndMakeVisible (button);
     button.onClick = [this] { advance(); };
@@ -41,11 +41,10 @@ std::optional<int> MultiIconToggleControl::indexFromParameter()
 {
     // The parameter itself, not the tree's copy of it, which follows only on
     // the tree's timer (up to half a second when idle).
-    const auto* value = parameters.getRawParameterValue (parameterID);
-    if (value == nullptr)
+    if (plainValue == nullptr)
         return std::nullopt;
 
-    const auto candidate = (int) value->load();
+    const auto candidate = (int) plainValue->load (std::memory_order_relaxed);
     if (candidate < 0 || candidate >= (int) icons.size())
         return std::nullopt;
     return candidate;

@@ -42,6 +42,7 @@ private:
     int index = 0;
     juce::String parameterID;
     juce::AudioProcessorValueTreeState& parameters;
+    const std::atomic<float>* plainValue; // kept, so that a refresh looks nothing up
     bool updating = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiIconToggleControl)

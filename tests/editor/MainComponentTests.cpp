@@ -274,3 +274,63 @@ TEST_F (MainWindow, QuietTickChangesNoControl)
     for (size_t i = 0; i < controls.size(); ++i)
         EXPECT_EQ (textOf (controls[i]), before[i]);
 }
+
+namespace
+{
+// Takes note of every area of a component, its children included, asked to be
+// repainted: a repaint reaches the component's cached image before its window.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return invalidate ({ 0, 0, 860, 630 }); }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        repainted.add (area.toString());
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::StringArray repainted;
+};
+
+// The areas one timer tick asks to repaint ("x y width height", separated by
+// "; "); then the window is painted, as the screen would be.
+std::string repaintedByTick (MainComponent& main)
+{
+    auto* recorder = new RepaintRecorder();
+    main.setCachedComponentImage (recorder);
+    recorder->repainted.clear();
+    main.timerCallback();
+    const auto repainted = recorder->repainted.joinIntoString ("; ").toStdString();
+    main.setCachedComponentImage (nullptr);
+    drawing::snapshot (main);
+    return repainted;
+}
+}
+
+TEST_F (MainWindow, QuietTickRepaintsNothingAndALevelOnlyItsStrip)
+{
+    OpenEditor open (processor);
+    auto& main = open.main();
+    runPendingMessages();
+    main.timerCallback();
+    drawing::snapshot (main);
+
+    // The strip of E, part 4, is the cell at (4 + 71 * 4, 320).
+    const std::string stripOfE = "288 320 71 180";
+    struct Step { const char* what; float levelOfE; std::string repainted; };
+    const Step steps[] = {
+        { "quiet", 0.0f, "" },
+        { "rising", 0.5f, stripOfE },
+        { "steady", 0.5f, "" },
+        { "within one step of the glow", 0.5005f, "" },
+        { "decaying", 0.2f, stripOfE },
+        { "silent", 0.0f, stripOfE },
+        { "silent again", 0.0f, "" },
+    };
+    for (const auto& step : steps)
+    {
+        processor.partLevels[4] = step.levelOfE;
+        EXPECT_EQ (repaintedByTick (main), step.repainted) << step.what;
+    }
+}
