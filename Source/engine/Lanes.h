@@ -21,7 +21,9 @@
 // starts. All compute the same values: the voice's file is built without fused
 // multiply-adds. Functions inlined into a cloned one are built for each copy.
 // ThreadSanitizer builds keep one copy, as its runtime is not running yet when
-// the loader picks.
+// the loader picks. Builds with clang before 18 (the fuzz build's clang 14)
+// keep one copy too: it names the copies' dispatcher "<function>.ifunc", so a
+// call from another file, which uses the plain name, has nothing to link to.
 #if defined (__has_feature)
  #if __has_feature (thread_sanitizer)
   #define VELMORIN_THREAD_SANITIZER 1
@@ -32,7 +34,7 @@
 #endif
 
 #if defined (__x86_64__) && defined (__linux__) && (defined (__GNUC__) || defined (__clang__)) \
-    && ! defined (VELMORIN_THREAD_SANITIZER)
+    && ! defined (VELMORIN_THREAD_SANITIZER) && (! defined (__clang__) || __clang_major__ >= 18)
  #define VELMORIN_RENDER_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
  #define VELMORIN_RENDER_AVX512 __attribute__ ((target ("arch=x86-64-v4")))
  #define VELMORIN_HAS_AVX512_COPY 1
