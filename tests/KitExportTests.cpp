@@ -74,6 +74,8 @@ std::vector<Region> readSfz (const juce::File& file, juce::String& defaultPath, 
 
 struct KitExportTest : PresetFolderTest
 {
+    ~KitExportTest() override { parent.deleteRecursively(); }
+
     juce::MemoryBlock stateOfKit (const juce::String& kit, std::function<void (VelmorinAudioProcessor&)> change = {})
     {
         VelmorinAudioProcessor processor;
