@@ -4,7 +4,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace KitExport
 {
@@ -138,7 +140,7 @@ juce::Result write (const juce::MemoryBlock& hostState, const juce::File& parent
 {
     auto engine = makeEngine (hostState, settings);
     const auto kitName = juce::File::createLegalFileName (engine->kitName.isNotEmpty() ? engine->kitName : "Kit");
-    const auto monophonic = engine->parameters.getParameter ("polyphony")->getValue() < 0.25f;
+    const auto monophonic = engine->parameters.getParameter (ParameterIds::polyphony)->getValue() < 0.25f;
 
     if (! parent.isDirectory() && ! parent.createDirectory())
         return juce::Result::fail ("Could not create " + parent.getFullPathName());

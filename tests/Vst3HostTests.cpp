@@ -41,6 +41,30 @@ LoadedPlugin loadVelmorin()
     return plugin;
 }
 
+// The plug-in's view inside a host window, as a DAW shows it, and closed as a DAW closes it.
+struct HostedEditor
+{
+    explicit HostedEditor (juce::AudioPluginInstance& p) : instance (p), editor (p.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+        window.setContentNonOwned (editor.get(), true);
+        window.setAlwaysOnTop (true);
+        window.setVisible (true);
+    }
+
+    ~HostedEditor()
+    {
+        window.clearContentComponent();
+        if (editor != nullptr)
+            instance.editorBeingDeleted (editor.get());
+    }
+
+    juce::AudioPluginInstance& instance;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::DocumentWindow window { "Velmorin", juce::Colours::black, 0 };
+};
+
 // What every rendered block must satisfy: finite, no subnormal numbers, bounded.
 struct OutputCheck
 {
@@ -210,20 +234,15 @@ TEST (Vst3Module, OpensItsWindowWhileAudioRuns)
     ASSERT_TRUE (instance.hasEditor());
     for (int round = 0; round < 3; ++round)
     {
-        // What a DAW shows: the view inside its own window.
-        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        juce::DocumentWindow window ("Velmorin", juce::Colours::black, 0);
-        window.setContentNonOwned (editor.get(), true);
-        window.setVisible (true);
+        HostedEditor hosted (instance);
+        EXPECT_NE (hosted.editor, nullptr);
         testing_helpers::runMessageLoop (300);
 
-        EXPECT_EQ (editor->getWidth(), 860);
-        EXPECT_EQ (editor->getHeight(), 630);
-
-        window.clearContentComponent();
-        instance.editorBeingDeleted (editor.get());
-        editor.reset();
+        if (hosted.editor != nullptr)
+        {
+            EXPECT_EQ (hosted.editor->getWidth(), 860);
+            EXPECT_EQ (hosted.editor->getHeight(), 630);
+        }
     }
 
     stop = true;
@@ -252,30 +271,28 @@ TEST (Vst3Module, APadClickedInItsWindowSoundsInItsOutput)
         }
     });
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    juce::DocumentWindow window ("Velmorin", juce::Colours::black, 0);
-    window.setContentNonOwned (editor.get(), true);
-    window.setAlwaysOnTop (true);
-    window.setVisible (true);
-    testing_helpers::runMessageLoop (500);
-    EXPECT_EQ (peak.load(), 0.0f);
+    {
+        HostedEditor hosted (instance);
+        testing_helpers::runMessageLoop (500);
+        EXPECT_EQ (peak.load(), 0.0f);
 
-    // A real click, through the X server, on part C's pad at the foot of its strip.
-    const auto pad = editor->localPointToGlobal (juce::Point<int> (4 + 35, 320 + 166));
-    auto* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
-    XTestFakeMotionEvent (display, -1, pad.x, pad.y, 0);
-    XTestFakeButtonEvent (display, 1, True, 0);
-    XTestFakeButtonEvent (display, 1, False, 20);
-    XFlush (display);
-    testing_helpers::runMessageLoopUntil (3000, [&] { return peak.load() > 0.01f; });
-    XCloseDisplay (display);
-    EXPECT_GT (peak.load(), 0.01f);
+        // A real click, through the X server, on part C's pad at the foot of its strip.
+        auto* display = XOpenDisplay (nullptr);
+        EXPECT_NE (display, nullptr);
+        if (hosted.editor != nullptr && display != nullptr)
+        {
+            const auto pad = hosted.editor->localPointToGlobal (juce::Point<int> (4 + 35, 320 + 166));
+            XTestFakeMotionEvent (display, -1, pad.x, pad.y, 0);
+            XTestFakeButtonEvent (display, 1, True, 0);
+            XTestFakeButtonEvent (display, 1, False, 20);
+            XFlush (display);
+            testing_helpers::runMessageLoopUntil (3000, [&] { return peak.load() > 0.01f; });
+        }
+        if (display != nullptr)
+            XCloseDisplay (display);
+        EXPECT_GT (peak.load(), 0.01f);
+    }
 
-    window.clearContentComponent();
-    instance.editorBeingDeleted (editor.get());
-    editor.reset();
     stop = true;
     audio.join();
     instance.releaseResources();

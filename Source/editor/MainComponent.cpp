@@ -383,18 +383,20 @@ void MainComponent::buttonClicked (juce::Button* button)
 
 juce::PopupMenu MainComponent::createKitMenu()
 {
-    auto menu = makePresetMenu (processor->factoryKits.names, PresetFolder::listUserKits(), processor->kitName, getLookAndFeel());
-    menu.addSeparator();
     juce::Component::SafePointer<MainComponent> safeThis (this);
-    menu.addItem ("SAVE KIT AS...", [safeThis]
-                  {
-                      if (safeThis == nullptr)
-                          return;
-                      auto& p = *safeThis->processor;
-                      safeThis->showSavePrompt ({ "kit", p.kitName, p.factoryKits.names, &KitPresets::userKitFile,
-                                                  [&p] (const juce::String& name) { return p.kits.saveUserKit (name); } });
-                  });
-    return menu;
+    return makePresetMenu (processor->factoryKits.names, PresetFolder::listUserKits(), processor->kitName, getLookAndFeel(),
+                           "SAVE KIT AS...", [safeThis]
+                           {
+                               if (safeThis != nullptr)
+                                   safeThis->showSaveKitPrompt();
+                           });
+}
+
+void MainComponent::showSaveKitPrompt()
+{
+    auto& p = *processor;
+    showSavePrompt ({ "kit", p.kitName, p.factoryKits.names, &KitPresets::userKitFile,
+                      [&p] (const juce::String& name) { return p.kits.saveUserKit (name); } });
 }
 
 void MainComponent::showSavePrompt (SavePrompt::Subject subject)

@@ -58,6 +58,7 @@ private:
     void buildStrip (int part);
     void focusPart (int part);
     void showKitMenu();
+    void showSaveKitPrompt();
     void showMainMenu();
     void drawStrip (juce::Graphics&, juce::Rectangle<int> cell, int part);
     juce::uint8 glowOf (int part) const;

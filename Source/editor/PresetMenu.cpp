@@ -1,7 +1,8 @@
 #include "PresetMenu.h"
 
 juce::PopupMenu makePresetMenu (const juce::StringArray& factoryNames, const juce::StringArray& userNames,
-                                const juce::String& current, juce::LookAndFeel& lookAndFeel)
+                                const juce::String& current, juce::LookAndFeel& lookAndFeel,
+                                const juce::String& saveAsText, std::function<void()> saveAs)
 {
     juce::PopupMenu factory, user;
     for (int i = 0; i < factoryNames.size(); ++i)
@@ -13,5 +14,7 @@ juce::PopupMenu makePresetMenu (const juce::StringArray& factoryNames, const juc
     menu.setLookAndFeel (&lookAndFeel);
     menu.addSubMenu ("FACTORY", factory, true);
     menu.addSubMenu ("USER", user, true);
+    menu.addSeparator();
+    menu.addItem (saveAsText, std::move (saveAs));
     return menu;
 }

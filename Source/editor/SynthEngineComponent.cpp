@@ -359,16 +359,13 @@ void SynthEngineComponent::playChosenSound()
 juce::PopupMenu SynthEngineComponent::createSoundMenu()
 {
     soundPresets.refreshUserSounds();
-    auto menu = makePresetMenu (processor.factorySounds.names, soundPresets.getUserSoundNames(), processor.soundNames[part],
-                                getLookAndFeel());
-    menu.addSeparator();
     juce::Component::SafePointer<SynthEngineComponent> safeThis (this);
-    menu.addItem ("SAVE SOUND AS...", [safeThis]
-                  {
-                      if (safeThis != nullptr)
-                          safeThis->showSaveSoundPrompt();
-                  });
-    return menu;
+    return makePresetMenu (processor.factorySounds.names, soundPresets.getUserSoundNames(), processor.soundNames[part],
+                           getLookAndFeel(), "SAVE SOUND AS...", [safeThis]
+                           {
+                               if (safeThis != nullptr)
+                                   safeThis->showSaveSoundPrompt();
+                           });
 }
 
 void SynthEngineComponent::showSaveSoundPrompt()

@@ -86,8 +86,11 @@ TEST_F (Pads, APadPlaysItsPartFromTheNextBlock)
         EXPECT_EQ (levels[2] > 1.0e-3f, c.sounds) << c.what;
         EXPECT_EQ (lastPeak > 1.0e-3f, c.sounds) << c.what;
         for (int part = 0; part < numParts; ++part)
-            if (part != 2)
-                EXPECT_EQ (levels[(size_t) part], 0.0f) << c.what << ", part " << part;
+        {
+            if (part == 2)
+                continue;
+            EXPECT_EQ (levels[(size_t) part], 0.0f) << c.what << ", part " << part;
+        }
         setValue ("D_Mute", 0.0f);
         setValue ("D_Trigger_Probability", 1.0f);
     }
