@@ -87,7 +87,15 @@ juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& a
     return juce::Result::ok();
 }
 
-// The engine as the kit sounds, but with every part heard and no part muted.
+juce::File unusedFolder (const juce::File& parent, const juce::String& name)
+{
+    auto folder = parent.getChildFile (name);
+    for (int n = 2; folder.exists(); ++n)
+        folder = parent.getChildFile (name + " " + juce::String (n));
+    return folder;
+}
+} // namespace
+
 std::unique_ptr<VelmorinAudioProcessor> makeEngine (const juce::MemoryBlock& hostState, const Settings& settings)
 {
     auto engine = std::make_unique<VelmorinAudioProcessor>();
@@ -108,15 +116,6 @@ std::unique_ptr<VelmorinAudioProcessor> makeEngine (const juce::MemoryBlock& hos
     return engine;
 }
 
-juce::File unusedFolder (const juce::File& parent, const juce::String& name)
-{
-    auto folder = parent.getChildFile (name);
-    for (int n = 2; folder.exists(); ++n)
-        folder = parent.getChildFile (name + " " + juce::String (n));
-    return folder;
-}
-} // namespace
-
 void trimHit (juce::AudioBuffer<float>& hit, double sampleRate)
 {
     int end = 0;
@@ -135,12 +134,11 @@ void trimHit (juce::AudioBuffer<float>& hit, double sampleRate)
             hit.getWritePointer (channel)[length - 1 - i] *= (float) i / (float) juce::jmax (1, fadeLength - 1);
 }
 
-juce::Result write (const juce::MemoryBlock& hostState, const juce::File& parent, const Settings& settings,
+juce::Result write (VelmorinAudioProcessor& engine, const juce::File& parent, const Settings& settings,
                     const Progress& progress, juce::File& written)
 {
-    auto engine = makeEngine (hostState, settings);
-    const auto kitName = juce::File::createLegalFileName (engine->kitName.isNotEmpty() ? engine->kitName : "Kit");
-    const auto monophonic = engine->parameters.getParameter (ParameterIds::polyphony)->getValue() < 0.25f;
+    const auto kitName = juce::File::createLegalFileName (engine.kitName.isNotEmpty() ? engine.kitName : "Kit");
+    const auto monophonic = engine.parameters.getParameter (ParameterIds::polyphony)->getValue() < 0.25f;
 
     if (! parent.isDirectory() && ! parent.createDirectory())
         return juce::Result::fail ("Could not create " + parent.getFullPathName());
@@ -168,7 +166,7 @@ juce::Result write (const juce::MemoryBlock& hostState, const juce::File& parent
     for (int part = 0; part < numParts; ++part)
     {
         sfz << "\n<group> key=" << (firstNote + part) << (monophonic ? " group=1 off_by=1" : "") << "\n";
-        const auto soundName = engine->soundNames[part];
+        const auto soundName = engine.soundNames[part];
 
         for (const auto& layer : layers)
         {
@@ -177,7 +175,7 @@ juce::Result write (const juce::MemoryBlock& hostState, const juce::File& parent
             {
                 if (progress != nullptr && ! progress ((double) hitsDone++ / totalHits))
                     return failWith ("Cancelled");
-                hits.push_back (renderHit (*engine, part, layer.velocity, settings.sampleRate));
+                hits.push_back (renderHit (engine, part, layer.velocity, settings.sampleRate));
             }
 
             // Hits without any variation make one sample, not a round robin.

@@ -4,12 +4,15 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
+
+class VelmorinAudioProcessor;
 
 // A kit written out for samplers: for each part three velocity layers (40, 80
 // and 127) of four hits each, drawn with the part's own per-hit variation, as
 // 24-bit stereo WAV files, and an SFZ file that maps them to MIDI notes 36 to
 // 47. It renders an engine of its own, set from a saved host state, so that the
-// instrument playing live is never touched; it may run on any thread.
+// instrument playing live is never touched.
 namespace KitExport
 {
     struct Settings
@@ -21,10 +24,15 @@ namespace KitExport
     // Returns false to cancel; `done` goes from 0 to 1.
     using Progress = std::function<bool (double done)>;
 
-    // Writes "<parent>/<kit name>/" (" 2", " 3", ... appended when that exists)
-    // and returns it. Nothing is left behind when it fails or is cancelled:
-    // the folder is written under a temporary name and renamed when complete.
-    juce::Result write (const juce::MemoryBlock& hostState, const juce::File& parent, const Settings&,
+    // Message thread: the engine for an export, set from a saved host state,
+    // with every part heard (no mute or solo) and seeded.
+    std::unique_ptr<VelmorinAudioProcessor> makeEngine (const juce::MemoryBlock& hostState, const Settings&);
+
+    // Any one thread: renders with the engine and writes "<parent>/<kit name>/"
+    // (" 2", " 3", ... appended when that exists) into `written`. Nothing is
+    // left behind when it fails or is cancelled: the folder is written under a
+    // temporary name and renamed when complete.
+    juce::Result write (VelmorinAudioProcessor& engine, const juce::File& parent, const Settings&,
                         const Progress&, juce::File& written);
 
     // Ends a rendered hit where it has fallen below -90 dBFS for good, with a

@@ -90,7 +90,8 @@ struct KitExportTest : PresetFolderTest
     juce::File exportKit (const juce::MemoryBlock& state, juce::int64 seed = 1)
     {
         juce::File written;
-        const auto result = KitExport::write (state, parent, { 48000.0, seed }, nullptr, written);
+        const KitExport::Settings settings { 48000.0, seed };
+        const auto result = KitExport::write (*KitExport::makeEngine (state, settings), parent, settings, nullptr, written);
         EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
         return written;
     }
@@ -207,7 +208,7 @@ TEST_F (KitExportTest, AFailedOrCancelledExportLeavesNothing)
     // A parent that cannot be a folder, even for root.
     const auto blocker = parent.getChildFile ("file");
     ASSERT_TRUE (parent.createDirectory() && blocker.replaceWithText ("x"));
-    const auto unwritable = KitExport::write (state, blocker.getChildFile ("kits"), {}, nullptr, written);
+    const auto unwritable = KitExport::write (*KitExport::makeEngine (state, {}), blocker.getChildFile ("kits"), {}, nullptr, written);
     EXPECT_TRUE (unwritable.failed());
     EXPECT_TRUE (unwritable.getErrorMessage().startsWith ("Could not")) << unwritable.getErrorMessage();
 
@@ -234,7 +235,7 @@ TEST_F (KitExportTest, AFailedOrCancelledExportLeavesNothing)
     juce::MemoryBlock liveOut, referenceOut;
     std::thread audio ([&] { renderPattern (live, liveOut); });
     int calls = 0;
-    const auto cancelled = KitExport::write (state, parent, {}, [&] (double) { return ++calls < 60; }, written);
+    const auto cancelled = KitExport::write (*KitExport::makeEngine (state, {}), parent, {}, [&] (double) { return ++calls < 60; }, written);
     audio.join();
     renderPattern (reference, referenceOut);
 

@@ -399,6 +399,24 @@ void MainComponent::showSaveKitPrompt()
                       [&p] (const juce::String& name) { return p.kits.saveUserKit (name); } });
 }
 
+void MainComponent::chooseExportFolder()
+{
+    exportFolderChooser = std::make_unique<juce::FileChooser> ("Export the kit into", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+    exportFolderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                                      [safeThis] (const juce::FileChooser& chooser)
+                                      {
+                                          if (safeThis != nullptr && chooser.getResult() != juce::File())
+                                              safeThis->exportKitTo (chooser.getResult());
+                                      });
+}
+
+void MainComponent::exportKitTo (const juce::File& parent)
+{
+    exportProgress = std::make_unique<KitExportProgress> (*processor, parent);
+    exportProgress->showOver (*this);
+}
+
 void MainComponent::showSavePrompt (SavePrompt::Subject subject)
 {
     savePrompt = std::make_unique<SavePrompt> (std::move (subject));
@@ -467,6 +485,7 @@ juce::PopupMenu MainComponent::createMainMenu()
     menu.addSeparator();
     menu.addItem ("PLAY SOUNDS WHEN CHOSEN", true, processor->playsSoundsWhenChosen(),
                   action ([] (MainComponent& m) { m.processor->setPlaysSoundsWhenChosen (! m.processor->playsSoundsWhenChosen()); }));
+    menu.addItem ("EXPORT KIT AS SAMPLES...", action ([] (MainComponent& m) { m.chooseExportFolder(); }));
     menu.addItem (-10, (juce::String ("Velmorin") + " v " + JucePlugin_VersionString).toUpperCase(), false);
     return menu;
 }

@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 #include "editor/CCMapperUIManager.h"
 #include "editor/GuiLayout.h"
+#include "editor/KitExportProgress.h"
 #include "editor/LogoComponent.h"
 #include "editor/NSTransparentLook.h"
 #include "editor/PadStrip.h"
@@ -46,6 +47,11 @@ public:
     void showSavePrompt (SavePrompt::Subject);
     SavePrompt* getSavePrompt() noexcept { return savePrompt.get(); }
 
+    // Exports the kit into the folder, as "EXPORT KIT AS SAMPLES..." does once
+    // its folder chooser returns.
+    void exportKitTo (const juce::File& parent);
+    KitExportProgress* getExportProgress() noexcept { return exportProgress.get(); }
+
     int getFocusedPart() const noexcept { return focusedPart; }
     juce::TabbedComponent& getTabs() noexcept { return tabs; }
     SynthEngineComponent* getPanel (int part);
@@ -59,6 +65,7 @@ private:
     void focusPart (int part);
     void showKitMenu();
     void showSaveKitPrompt();
+    void chooseExportFolder();
     void showMainMenu();
     void drawStrip (juce::Graphics&, juce::Rectangle<int> cell, int part);
     juce::uint8 glowOf (int part) const;
@@ -117,6 +124,8 @@ private:
     ParameterAttachments attachments;
     std::unique_ptr<velmorin::LogoComponent> productLogo, makerLogo;
     std::unique_ptr<SavePrompt> savePrompt;
+    std::unique_ptr<juce::FileChooser> exportFolderChooser;
+    std::unique_ptr<KitExportProgress> exportProgress;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -1,12 +1,11 @@
 #include "SavePrompt.h"
 
+#include "editor/PromptBox.h"
 #include "state/PresetName.h"
 
 namespace
 {
-const juce::Colour boxColour (0xff191919);
 const juce::Colour outlineColour (0xff343434);
-const juce::Colour accent (0xff2660a4);
 const juce::Colour warningColour (0xffe0a040);
 }
 
@@ -31,8 +30,8 @@ SavePrompt::SavePrompt (Subject subjectToSave) : subject (std::move (subjectToSa
     nameField.setColour (juce::TextEditor::backgroundColourId, juce::Colours::black);
     nameField.setColour (juce::TextEditor::textColourId, juce::Colours::white);
     nameField.setColour (juce::TextEditor::outlineColourId, outlineColour);
-    nameField.setColour (juce::TextEditor::focusedOutlineColourId, accent);
-    nameField.setColour (juce::TextEditor::highlightColourId, accent);
+    nameField.setColour (juce::TextEditor::focusedOutlineColourId, PromptBox::accent);
+    nameField.setColour (juce::TextEditor::highlightColourId, PromptBox::accent);
     nameField.setColour (juce::CaretComponent::caretColourId, juce::Colours::white);
     nameField.onReturnKey = [this] { confirm(); };
     nameField.onEscapeKey = [this] { cancel(); };
@@ -56,24 +55,14 @@ void SavePrompt::showOver (juce::Component& window)
     nameField.selectAll();
 }
 
-juce::Rectangle<int> SavePrompt::box() const
-{
-    return getLocalBounds().withSizeKeepingCentre (380, 150);
-}
-
 void SavePrompt::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black.withAlpha (0.6f));
-    const auto area = box();
-    g.setColour (boxColour);
-    g.fillRect (area);
-    g.setColour (outlineColour);
-    g.drawRect (area, 2);
+    PromptBox::paint (g, getLocalBounds());
 }
 
 void SavePrompt::resized()
 {
-    auto area = box().reduced (16, 12);
+    auto area = PromptBox::area (getLocalBounds()).reduced (16, 12);
     heading.setBounds (area.removeFromTop (22));
     area.removeFromTop (6);
     if (! askingToReplace)

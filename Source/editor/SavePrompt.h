@@ -40,7 +40,6 @@ private:
     void close();
     void write();
     void showNamePage (const juce::String& problem);
-    juce::Rectangle<int> box() const;
 
     const Subject subject;
     juce::String chosenName;

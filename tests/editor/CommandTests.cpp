@@ -214,7 +214,8 @@ TEST_F (Commands, EveryMainMenuItemReachesItsOperation)
         topLevel.add (it.getItem().text);
     EXPECT_EQ (topLevel, (juce::StringArray { "UNDO", "REDO", "CLEAR", "CLONE SELECTED SOUND TO ALL", "INITIALIZE PARAMETERS",
                                               "SAVE CURRENT STATE AS DEFAULT", "NEW RANDOM SEED", "MIDI MAP",
-                                              "OPEN PRESETS DIRECTORY", "", "PLAY SOUNDS WHEN CHOSEN", "VELMORIN V 1.5.0" }));
+                                              "OPEN PRESETS DIRECTORY", "", "PLAY SOUNDS WHEN CHOSEN", "EXPORT KIT AS SAMPLES...",
+                                              "VELMORIN V 1.5.0" }));
     const auto* version = item (menu, "VELMORIN V 1.5.0");
     EXPECT_FALSE (version->isEnabled);
     EXPECT_EQ (version->itemID, -10);

@@ -253,7 +253,8 @@ int exportSfz (const Options& options)
 
     juce::File written;
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    if (auto result = KitExport::write (state, options.sfzFolder, settings, nullptr, written); result.failed())
+    const auto engine = KitExport::makeEngine (state, settings);
+    if (auto result = KitExport::write (*engine, options.sfzFolder, settings, nullptr, written); result.failed())
     {
         std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
         return 1;
