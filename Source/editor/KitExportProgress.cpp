@@ -38,6 +38,7 @@ KitExportProgress::KitExportProgress (VelmorinAudioProcessor& live, const juce::
         addAndMakeVisible (*label);
     }
 
+    bar.setPercentageDisplay (false);
     bar.setColour (juce::ProgressBar::foregroundColourId, PromptBox::accent);
     bar.setColour (juce::ProgressBar::backgroundColourId, juce::Colours::black);
     addAndMakeVisible (bar);
