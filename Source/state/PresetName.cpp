@@ -24,6 +24,8 @@ juce::String problemWith (const juce::String& name, const juce::StringArray& fac
         return "Enter a name.";
     if (name.length() > maxLength)
         return "A name has at most " + juce::String (maxLength) + " characters.";
+    if (name.getNumBytesAsUTF8() > maxBytes)
+        return "A name this long cannot be a file name.";
     if (name.containsAnyOf (forbiddenCharacters))
         return "A name cannot contain / \\ : * ? \" < > |";
 

@@ -7,6 +7,9 @@
 namespace PresetName
 {
     constexpr int maxLength = 64;
+    // File systems take 255 bytes of UTF-8 for a file name, and a save first
+    // writes a temporary file whose name adds about twenty.
+    constexpr size_t maxBytes = 200;
 
     // Why a name (already trimmed) cannot be used, or an empty string when it can.
     // `kind` is "kit" or "sound"; factory names are compared without case.

@@ -224,6 +224,8 @@ TEST_F (SavePresets, NamesAreCheckedAndEveryRejectionSaysWhy)
     const Case cases[] = {
         { "   ", "Enter a name." },
         { juce::String::repeatedString ("x", 65), "A name has at most 64 characters." },
+        // Within 64 characters, but over 200 bytes as UTF-8.
+        { juce::String::repeatedString (juce::CharPointer_UTF8 ("\xf0\x9f\xa5\x81"), 51), "A name this long cannot be a file name." },
         { "a/b", "A name cannot contain / \\ : * ? \" < > |" },
         { "a\\b", "A name cannot contain / \\ : * ? \" < > |" },
         { "a:b", "A name cannot contain / \\ : * ? \" < > |" },
@@ -245,6 +247,8 @@ TEST_F (SavePresets, NamesAreCheckedAndEveryRejectionSaysWhy)
         // Accepted, trimmed where typed with spaces around.
         { "  padded  ", "" },
         { juce::String::repeatedString ("y", 64), "" },
+        { juce::String::repeatedString (juce::CharPointer_UTF8 ("\xf0\x9f\xa5\x81"), 50), "" },
+        { juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe3\x83\x89"), 64), "" },
         { "a.b", "" },
         { "COM0", "" },
         { "CONSOLE", "" },
