@@ -114,4 +114,18 @@ inline void dragVertically (juce::Component& knob, float distance)
     knob.mouseDrag (mouseEventAt (knob, start.translated (0.0f, distance), start));
     knob.mouseUp (mouseEventAt (knob, start.translated (0.0f, distance), start));
 }
+
+// The middle of a part's pad, in the main component.
+inline juce::Point<int> padOf (int part) { return { 4 + 71 * part + 35, 320 + 166 }; }
+
+// A press and release of the mouse on whatever takes clicks at `point`.
+inline void mouseDownAt (juce::Component& main, juce::Point<int> point)
+{
+    auto* target = clickTarget (main, point);
+    ASSERT_NE (target, nullptr);
+    const auto local = target->getLocalPoint (&main, point).toFloat();
+    target->mouseDown (mouseEventAt (*target, local, local));
+    target->mouseUp (mouseEventAt (*target, local, local));
+    testing_helpers::runPendingMessages();
+}
 }

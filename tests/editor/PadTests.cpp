@@ -50,17 +50,6 @@ struct Pads : PresetFolderTest
     VelmorinAudioProcessor processor;
 };
 
-juce::Point<int> padOf (int part) { return { 4 + 71 * part + 35, 320 + 166 }; }
-
-void mouseDownAt (MainComponent& main, juce::Point<int> point)
-{
-    auto* target = clickTarget (main, point);
-    ASSERT_NE (target, nullptr);
-    const auto local = target->getLocalPoint (&main, point).toFloat();
-    target->mouseDown (mouseEventAt (*target, local, local));
-    target->mouseUp (mouseEventAt (*target, local, local));
-    runPendingMessages();
-}
 }
 
 TEST_F (Pads, APadPlaysItsPartFromTheNextBlock)
