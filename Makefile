@@ -7,6 +7,7 @@ DEMO_WAV ?= $(CURDIR)/velmorin-demo.wav
 
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = $(basename $(notdir $(wildcard tests/fuzz/Fuzz*.cpp)))
 
 # Objects are shared between clones and build folders (also those with debug
 # information, whose recorded build folder then may name another clone).
@@ -15,7 +16,7 @@ export CCACHE_NOHASHDIR := 1
 
 SANITIZER_TARGETS = velmorin_tests velmorin_editor_tests velmorin_vst3_host_tests velmorin-render
 
-.PHONY: deps configure build demo install test test-asan test-tsan test-rtsan bench fuzz clean
+.PHONY: deps configure build demo install test test-asan test-tsan test-rtsan bench fuzz-build fuzz test-fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -46,11 +47,15 @@ test-asan: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/asan/lsan.supp \
 	  xvfb-run -a ctest --output-on-failure -j2
 
-# ThreadSanitizer over the tests where the audio and message threads meet.
+# ThreadSanitizer over the tests where threads meet: the processor's, the
+# window's while another thread renders, and the sample export's.
+TSAN_TESTS = Concurrency|ProgramChange|CCMapper|KitExport|ExportFromTheWindow|WhileAudio|WindowWithAudio
+
 test-tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIN_SANITIZERS=thread -DVELMORIN_BUILD_BENCHMARKS=OFF
-	cmake --build build-tsan --target velmorin_tests -j$(JOBS)
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --output-on-failure -R 'Concurrency|ProgramChange|CCMapper'
+	cmake --build build-tsan --target velmorin_tests velmorin_editor_tests -j$(JOBS)
+	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  xvfb-run -a ctest --output-on-failure -j2 -R '$(TSAN_TESTS)'
 
 # processBlock under RealtimeSanitizer: fails on any allocation, lock or blocking call.
 test-rtsan: deps
@@ -66,17 +71,24 @@ bench: configure
 	$(BUILD_DIR)/bench/velmorin_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	xvfb-run -a $(BUILD_DIR)/bench/velmorin_editor_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-# Each fuzz target runs for FUZZ_SECONDS; crashes land in $(FUZZ_DIR)/artifacts.
-fuzz: deps
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIN_FUZZ=ON
-	cmake --build $(FUZZ_DIR) --target FuzzHostState FuzzKitDocument FuzzMidiMap -j$(JOBS)
+	cmake --build $(FUZZ_DIR) --target velmorin_fuzzers -j$(JOBS)
+
+# Each fuzz target runs for FUZZ_SECONDS from the seeds and what earlier runs
+# found; crashes land in $(FUZZ_DIR)/artifacts.
+fuzz: fuzz-build
 	mkdir -p $(FUZZ_DIR)/artifacts
-	for target in FuzzHostState FuzzKitDocument FuzzMidiMap; do \
+	for target in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$target; \
 	  $(FUZZ_DIR)/tests/fuzz/$$target $(FUZZ_DIR)/corpus/$$target tests/fuzz/seeds \
-	    -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
+	    -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$target- || exit 1; \
 	done
 
-clean:
-	rm -rf $(BUILD_DIR) $(FUZZ_DIR) build-asan build-tsan build-rtsan
+# Every seed once through every fuzz target, then a short run of each.
+test-fuzz: fuzz-build
+	for target in $(FUZZ_TARGETS); do \
+	  $(FUZZ_DIR)/tests/fuzz/$$target tests/fuzz/seeds/* || exit 1; \
+	done
+	$(MAKE) fuzz FUZZ_SECONDS=30
