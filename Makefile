@@ -15,7 +15,7 @@ export CCACHE_NOHASHDIR := 1
 
 SANITIZER_TARGETS = velmorin_tests velmorin_editor_tests velmorin_vst3_host_tests velmorin-render
 
-.PHONY: deps configure build demo install test test-asan test-tsan test-rtsan bench fuzz clean
+.PHONY: deps configure build demo install test test-asan test-tsan test-rtsan bench fuzz screenshots clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -77,6 +77,12 @@ fuzz: deps
 	    -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 \
 	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$target- || exit 1; \
 	done
+
+# The pictures of docs/guide.md, drawn from the real window on a virtual
+# screen of a fixed size (menus open where the screen leaves them room).
+screenshots: configure
+	cmake --build $(BUILD_DIR) --target velmorin-screenshots -j$(JOBS)
+	xvfb-run -a -s "-screen 0 1920x1440x24" $(BUILD_DIR)/tools/velmorin-screenshots docs/images
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR) build-asan build-tsan build-rtsan
