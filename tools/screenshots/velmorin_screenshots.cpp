@@ -15,7 +15,9 @@
 
 #include <functional>
 #include <iostream>
+#include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace juce
 {
