@@ -16,7 +16,7 @@ export CCACHE_NOHASHDIR := 1
 
 SANITIZER_TARGETS = velmorin_tests velmorin_editor_tests velmorin_vst3_host_tests velmorin-render
 
-.PHONY: deps configure build demo install test test-asan test-tsan test-rtsan bench fuzz-build fuzz test-fuzz clean
+.PHONY: deps configure build demo install test test-asan test-tsan test-rtsan bench fuzz-build fuzz test-fuzz screenshots clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -92,3 +92,12 @@ test-fuzz: fuzz-build
 	  $(FUZZ_DIR)/tests/fuzz/$$target tests/fuzz/seeds/* || exit 1; \
 	done
 	$(MAKE) fuzz FUZZ_SECONDS=30
+
+# The pictures of docs/guide.md, drawn from the real window on a virtual
+# screen of a fixed size (menus open where the screen leaves them room).
+screenshots: configure
+	cmake --build $(BUILD_DIR) --target velmorin-screenshots -j$(JOBS)
+	xvfb-run -a -s "-screen 0 1920x1440x24" $(BUILD_DIR)/tools/velmorin-screenshots docs/images
+
+clean:
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) build-asan build-tsan build-rtsan

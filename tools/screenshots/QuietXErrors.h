@@ -1,0 +1,4 @@
+#pragma once
+
+// Lets the program's windows live through harmless X errors.
+void ignoreXErrors();
