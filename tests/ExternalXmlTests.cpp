@@ -18,6 +18,7 @@ TEST (ExternalXml, AcceptsTheDocumentsThisSystemWrites)
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Velmorin a='&amp;&lt;&#65;'>\r\n  <PARAM id=\"x\"\r\n value=\"1\"/>\r\n</Velmorin>\r\n",
         "<!-- a hand-edited map --><Velmorin_MIDI_MAP><C_Cutoff cc=\"74\"/><!-- note --></Velmorin_MIDI_MAP>",
         "<VELMORIN_SOUND Sound_Name=\"Kick \xc3\xa9\" Cutoff=\"0.5\"/>",
+        "<VELMORIN_SOUND Sound_Name=\"\xe3\x83\x89\xf0\x9f\xa5\x81\xef\xbf\xbd\xf4\x8f\xbf\xbf\" Cutoff=\"0.5\"/>",
     };
 
     for (const auto& document : documents)
@@ -30,12 +31,17 @@ TEST (ExternalXml, RefusesWhatTheParserMishandles)
 {
     // Each of these either hangs JUCE 7.0.5's parser, is accepted by it although
     // cut off, or is outside what this system writes.
-    juce::MemoryBlock fuzzedHang;
-    juce::File (VELMORIN_TEST_DATA).getChildFile ("parser-hang.xml").loadFileAsData (fuzzedHang);
-    ASSERT_GT (fuzzedHang.getSize(), 0u);
+    const auto fuzzedHang = [] (const char* name)
+    {
+        juce::MemoryBlock content;
+        juce::File (VELMORIN_TEST_DATA).getChildFile (name).loadFileAsData (content);
+        EXPECT_GT (content.getSize(), 0u) << name;
+        return std::string (static_cast<const char*> (content.getData()), content.getSize());
+    };
 
     const std::string documents[] = {
-        std::string (static_cast<const char*> (fuzzedHang.getData()), fuzzedHang.getSize()),
+        fuzzedHang ("parser-hang.xml"),
+        fuzzedHang ("overlong-utf8-hang.xml"),
         "<a><?pi?>text</a>",
         "<a><!-- c -->text</a>",
         "<a>text</a>",
@@ -50,6 +56,13 @@ TEST (ExternalXml, RefusesWhatTheParserMishandles)
         "",
         "   ",
         std::string ("<a b=\"\xff\"/>"),
+        // Not well-formed UTF-8: overlong '<' in two and three bytes, a
+        // surrogate, beyond U+10FFFF, a sequence cut short.
+        std::string ("<a b=\"\xc0\xbc\"/>"),
+        std::string ("<a b=\"\xe0\x80\xbc\"/>"),
+        std::string ("<a b=\"\xed\xa0\x80\"/>"),
+        std::string ("<a b=\"\xf4\x90\x80\x80\"/>"),
+        std::string ("<a b=\"\xe2\x82\"/>"),
         [] { std::string s; for (int i = 0; i < 300; ++i) s += "<a>"; for (int i = 0; i < 300; ++i) s += "</a>"; return s; }(),
     };
 
