@@ -14,6 +14,12 @@ FUZZ_TARGETS = $(basename $(notdir $(wildcard tests/fuzz/Fuzz*.cpp)))
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
+# The checking builds (sanitizers, fuzzers) keep line tables for their reports
+# but not full debug information, which makes the framework's large files
+# build a quarter slower.
+CHECK_BUILD = -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+
 SANITIZER_TARGETS = velmorin_tests velmorin_editor_tests velmorin_vst3_host_tests velmorin-render
 
 .PHONY: deps configure build demo install test test-asan test-tsan test-rtsan bench fuzz-build fuzz test-fuzz screenshots clean
@@ -41,7 +47,7 @@ test: build
 # AddressSanitizer and UndefinedBehaviorSanitizer over the whole suite (except
 # the allocation count, which replaces the allocator itself).
 test-asan: deps
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIN_SANITIZERS=address,undefined -DVELMORIN_BUILD_BENCHMARKS=OFF
+	cmake -S . -B build-asan $(CHECK_BUILD) -DVELMORIN_SANITIZERS=address,undefined -DVELMORIN_BUILD_BENCHMARKS=OFF
 	cmake --build build-asan --target $(SANITIZER_TARGETS) -j$(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/asan/lsan.supp \
@@ -52,7 +58,7 @@ test-asan: deps
 TSAN_TESTS = Concurrency|ProgramChange|CCMapper|KitExport|ExportFromTheWindow|WhileAudio|WindowWithAudio
 
 test-tsan: deps
-	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIN_SANITIZERS=thread -DVELMORIN_BUILD_BENCHMARKS=OFF
+	cmake -S . -B build-tsan $(CHECK_BUILD) -DVELMORIN_SANITIZERS=thread -DVELMORIN_BUILD_BENCHMARKS=OFF
 	cmake --build build-tsan --target velmorin_tests velmorin_editor_tests -j$(JOBS)
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  xvfb-run -a ctest --output-on-failure -j2 -R '$(TSAN_TESTS)'
@@ -60,7 +66,7 @@ test-tsan: deps
 # processBlock under RealtimeSanitizer: fails on any allocation, lock or blocking call.
 test-rtsan: deps
 	bash scripts/install-deps.sh realtime-sanitizer
-	CC=clang-22 CXX=clang++-22 cmake -S . -B build-rtsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIN_RTSAN=ON \
+	CC=clang-22 CXX=clang++-22 cmake -S . -B build-rtsan $(CHECK_BUILD) -DVELMORIN_RTSAN=ON \
 	  -DCMAKE_CXX_FLAGS=-fno-optimize-sibling-calls
 	cmake --build build-rtsan --target velmorin_rtsan_tests -j$(JOBS)
 	PATH=/usr/lib/llvm-22/bin:$$PATH RTSAN_OPTIONS=suppressions=$(CURDIR)/tests/rtsan/rtsan.supp \
@@ -72,17 +78,21 @@ bench: configure
 	xvfb-run -a $(BUILD_DIR)/bench/velmorin_editor_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 fuzz-build: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIN_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(CHECK_BUILD) -DVELMORIN_FUZZ=ON
 	cmake --build $(FUZZ_DIR) --target velmorin_fuzzers -j$(JOBS)
 
 # Each fuzz target runs for FUZZ_SECONDS from the seeds and what earlier runs
-# found; crashes land in $(FUZZ_DIR)/artifacts.
+# found; crashes land in $(FUZZ_DIR)/artifacts. The targets feed one live
+# instance, whose heap grows or shrinks with every state it takes, so
+# libFuzzer's check after each input would rerun nearly every input under
+# LeakSanitizer (a seventh of the speed); leaks are still reported when each
+# run ends.
 fuzz: fuzz-build
 	mkdir -p $(FUZZ_DIR)/artifacts
 	for target in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$target; \
 	  $(FUZZ_DIR)/tests/fuzz/$$target $(FUZZ_DIR)/corpus/$$target tests/fuzz/seeds \
-	    -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+	    -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -detect_leaks=0 -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$target- || exit 1; \
 	done
 

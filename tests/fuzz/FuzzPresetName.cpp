@@ -12,7 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     static const auto factoryNames = fuzzedProcessor().factoryKits.names;
     static const auto folder = [] { PresetFolder::root().createDirectory(); return PresetFolder::root(); }();
 
-    const auto name = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size).trim();
+    // The field holds Unicode text: bytes that are not UTF-8 cannot be typed.
+    const auto* text = reinterpret_cast<const char*> (data);
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) size))
+        return 0;
+
+    const auto name = juce::String::fromUTF8 (text, (int) size).trim();
     if (PresetName::problemWith (name, factoryNames, "kit").isNotEmpty())
         return 0;
 
