@@ -101,6 +101,21 @@ awk -v p="$peak" 'BEGIN { exit ! (p > 0.05) }' || fail "the pad hit is silent in
 close_app
 jack_lsp 2> /dev/null | grep -q '^Velmorin:' && fail "the Velmorin client is still on the server"
 
+# A device chosen in the audio settings earlier is kept while a server runs.
+fresh_home chosen
+cat > "$XDG_CONFIG_HOME/Velmorin.settings" << 'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="ALSA" audioOutputDeviceName="default"/>
+  </VALUE>
+</PROPERTIES>
+EOF
+start_app
+sleep 0.5
+jack_lsp 2> /dev/null | grep -q '^Velmorin:' && fail "the app left the ALSA device chosen earlier for JACK"
+close_app
+
 # --- Without a server ---------------------------------------------------------
 kill "$jackd_pid"
 wait "$jackd_pid" 2> /dev/null || true
