@@ -24,8 +24,8 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-# A fresh home for each run: no saved audio settings, and no ALSA sound card
-# (the null device stands in where the machine has one).
+# A fresh home for each run: no saved audio settings, and ALSA's null device as
+# the default, so nothing plays aloud and a machine without a sound card has one.
 fresh_home()
 {
     export HOME="$work/$1" XDG_CONFIG_HOME="$work/$1/.config"

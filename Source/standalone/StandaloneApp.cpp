@@ -1,4 +1,5 @@
-// The standalone app: the framework's own, except for where a first start plays.
+// The standalone app: the framework's own, except for where it plays until
+// the user chooses an audio device.
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -9,8 +10,8 @@ namespace
 // Under a JACK server the sound card's ports belong to the client "system",
 // where JACK instruments play by default. The framework lists JACK clients as
 // devices only while a server runs, so without one no device has this name and
-// the app starts on the first device type's default (ALSA). Settings saved by
-// an earlier run take precedence over this preference.
+// the app starts on the first device type's default (ALSA). A device chosen in
+// the app's audio settings, which the framework saves, takes precedence.
 const juce::String firstStartDevice { "system" };
 
 class VelmorinStandaloneApp final : public juce::JUCEApplication
@@ -53,7 +54,11 @@ public:
 
         // A modal dialog still open gets a moment to close before the app quits.
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
-            juce::Timer::callAfterDelay (100, [] { juce::JUCEApplicationBase::getInstance()->systemRequestedQuit(); });
+            juce::Timer::callAfterDelay (100, []
+            {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
         else
             quit();
     }
