@@ -1,6 +1,7 @@
 #include "KitExport.h"
 
 #include "PluginProcessor.h"
+#include "state/PresetFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -89,9 +90,9 @@ juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& a
 
 juce::File unusedFolder (const juce::File& parent, const juce::String& name)
 {
-    auto folder = parent.getChildFile (name);
+    auto folder = PresetFolder::fileNamed (parent, name);
     for (int n = 2; folder.exists(); ++n)
-        folder = parent.getChildFile (name + " " + juce::String (n));
+        folder = PresetFolder::fileNamed (parent, name + " " + juce::String (n));
     return folder;
 }
 } // namespace
@@ -199,7 +200,7 @@ juce::Result write (VelmorinAudioProcessor& engine, const juce::File& parent, co
         }
     }
 
-    if (! partial.getChildFile (kitName + ".sfz").replaceWithText (sfz))
+    if (! PresetFolder::fileNamed (partial, kitName + ".sfz").replaceWithText (sfz))
         return failWith ("Could not write " + partial.getFullPathName());
 
     written = unusedFolder (parent, kitName);

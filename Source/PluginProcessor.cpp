@@ -209,7 +209,7 @@ juce::File VelmorinAudioProcessor::fileForProgram (int program) const
         return {};
 
     // Program n is the (n + 1)-th kit file in natural order.
-    return PresetFolder::midiFolder().getChildFile (midiKitFiles[program]);
+    return PresetFolder::fileNamed (PresetFolder::midiFolder(), midiKitFiles[program]);
 }
 
 void VelmorinAudioProcessor::handleProgramChange (const juce::MidiBuffer& midi) noexcept

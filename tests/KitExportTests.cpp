@@ -244,3 +244,11 @@ TEST_F (KitExportTest, AFailedOrCancelledExportLeavesNothing)
     EXPECT_EQ (parent.getNumberOfChildFiles (juce::File::findDirectories), 0);
     EXPECT_EQ (liveOut, referenceOut);
 }
+
+TEST_F (KitExportTest, AKitNamedLikeAHomeFolderIsWrittenInTheChosenFolder)
+{
+    const auto written = exportKit (stateOfKit ("Glitch_Kit", [] (VelmorinAudioProcessor& p) { p.kitName = "~Glitch"; }));
+    EXPECT_EQ (written.getParentDirectory(), parent);
+    EXPECT_EQ (written.getFileName(), "~Glitch");
+    EXPECT_TRUE (juce::File (written.getFullPathName() + "/~Glitch.sfz").existsAsFile());
+}

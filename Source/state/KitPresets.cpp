@@ -29,7 +29,7 @@ void KitPresets::readSoundNamesFromTree()
 
 juce::File KitPresets::userKitFile (const juce::String& name)
 {
-    return PresetFolder::root().getChildFile (name + ".vlp");
+    return PresetFolder::fileNamed (PresetFolder::root(), name + ".vlp");
 }
 
 juce::ValueTree KitPresets::currentKit() const

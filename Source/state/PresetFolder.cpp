@@ -48,6 +48,11 @@ void createFolders()
     (void) midiFolder().createDirectory();
 }
 
+juce::File fileNamed (const juce::File& folder, const juce::String& fileName)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
+}
+
 juce::StringArray listNames (const juce::File& folder, const juce::String& pattern)
 {
     return naturallySorted (folder, pattern, false);

@@ -28,6 +28,10 @@ namespace PresetFolder
     // File names (with extension), in the same order.
     juce::StringArray listFileNames (const juce::File& folder, const juce::String& pattern);
 
+    // The file of exactly this name in the folder. File::getChildFile would read
+    // a name such as "~Kit" as a path in a home folder.
+    juce::File fileNamed (const juce::File& folder, const juce::String& fileName);
+
     // User kits in the preset folder.
     juce::StringArray listUserKits();
 }

@@ -115,7 +115,7 @@ void SoundPresets::loadUserSound (int index)
 
 juce::File SoundPresets::userSoundFile (const juce::String& name)
 {
-    return PresetFolder::soundsFolder().getChildFile (name + ".vlms");
+    return PresetFolder::fileNamed (PresetFolder::soundsFolder(), name + ".vlms");
 }
 
 void SoundPresets::readIntoAttribute (juce::XmlElement& sound, const juce::String& name) const

@@ -252,6 +252,8 @@ TEST_F (SavePresets, NamesAreCheckedAndEveryRejectionSaysWhy)
         { "a.b", "" },
         { "COM0", "" },
         { "CONSOLE", "" },
+        { "~", "" },
+        { "~y Kit", "" },
         { juce::CharPointer_UTF8 ("\xe3\x83\x89\xe3\x83\xa9\xe3\x83\xa0 Kit"), "" },
     };
 
@@ -271,7 +273,7 @@ TEST_F (SavePresets, NamesAreCheckedAndEveryRejectionSaysWhy)
         else
         {
             EXPECT_FALSE (promptIsOpen()) << c.typed;
-            EXPECT_TRUE (KitPresets::userKitFile (c.typed.trim()).existsAsFile()) << c.typed;
+            EXPECT_EQ (PresetFolder::listUserKits(), juce::StringArray (c.typed.trim())) << c.typed;
             EXPECT_EQ (processor.kitName, c.typed.trim());
         }
         if (promptIsOpen())
