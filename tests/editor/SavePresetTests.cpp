@@ -101,6 +101,15 @@ struct SavePresets : PresetFolderTest
     // A key as the window gets it: to the component that has the keyboard focus.
     void press (const juce::KeyPress& key)
     {
+        // Test programs running beside this one on the same X display can take
+        // the input focus. The window takes it back, as a click on it would, and
+        // the framework hands it to the component that had it.
+        if (juce::Component::getCurrentlyFocusedComponent() == nullptr)
+        {
+            main().getPeer()->grabFocus();
+            runMessageLoopUntil (2000, [] { return juce::Component::getCurrentlyFocusedComponent() != nullptr; });
+        }
+
         auto* focused = juce::Component::getCurrentlyFocusedComponent();
         ASSERT_NE (focused, nullptr);
         focused->getPeer()->handleKeyPress (key);
