@@ -88,13 +88,14 @@ fuzz-build: deps
 # LeakSanitizer (a seventh of the speed); leaks are still reported when each
 # run ends.
 fuzz: fuzz-build
-	mkdir -p $(FUZZ_DIR)/artifacts
-	for target in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ_DIR)/corpus/$$target; \
-	  $(FUZZ_DIR)/tests/fuzz/$$target $(FUZZ_DIR)/corpus/$$target tests/fuzz/seeds \
-	    -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -detect_leaks=0 -print_final_stats=1 \
-	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$target- || exit 1; \
-	done
+	$(MAKE) -j$(JOBS) $(addprefix fuzz-run-,$(FUZZ_TARGETS))
+
+# One fuzz target's run; `make fuzz` runs them a core each.
+fuzz-run-%:
+	mkdir -p $(FUZZ_DIR)/corpus/$* $(FUZZ_DIR)/artifacts
+	$(FUZZ_DIR)/tests/fuzz/$* $(FUZZ_DIR)/corpus/$* tests/fuzz/seeds \
+	  -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -detect_leaks=0 -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_DIR)/artifacts/$*-
 
 # Every seed once through every fuzz target, then a short run of each.
 test-fuzz: fuzz-build
