@@ -83,9 +83,11 @@ public:
     // The kit file selected by MIDI program n, or a non-file when there is none.
     juce::File fileForProgram (int program) const;
 
-    // Seeds every voice's generator, also of voices created later, and the
-    // randomiser's; for reproducible offline renders and tests only.
+    // Seeds every voice's generator, also of voices created later, the
+    // randomiser's and the sound choice of windows opened later; for
+    // reproducible offline renders and tests only.
     void seedRandomGenerators (juce::int64 seed);
+    std::optional<juce::int64> getRandomSeed() const { return voiceSeed; }
 
     // The voices the polyphony choice gives, as of the last block.
     int getNumVoices() const { return availableVoices.load (std::memory_order_relaxed); }

@@ -62,6 +62,9 @@ SynthEngineComponent::SynthEngineComponent (VelmorinAudioProcessor& p, int partI
       attachments (windowAttachments),
       soundPresets (partIndex, p.parameters, p.randomizer, p.factorySounds, p.soundNames)
 {
+    if (const auto seed = p.getRandomSeed())
+        soundPresets.setSeed (*seed + partIndex);
+
     // OSC
     addKnob (PartParam::carrierFreq, "Carrier Frequency", "CARRIER", " Hz", false, 0, 0, 0);
     addKnob (PartParam::modulatorFreq, "Modulator Frequency", "MOD", " Hz", false, 0, 1, 0);

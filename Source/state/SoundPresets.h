@@ -39,7 +39,8 @@ public:
     // The user sound file of this name; the name may contain dots.
     static juce::File userSoundFile (const juce::String& name);
 
-    // Reproducible offline work only; every panel seeds randomly.
+    // Reproducible offline work and tests only; a panel seeds randomly unless
+    // the processor was seeded.
     void setSeed (juce::int64 seed) { random.setSeed (seed); }
 
 private:

@@ -31,6 +31,17 @@ struct Pads : PresetFolderTest
         return levels;
     }
 
+    // Whether the part sounds within a second, longer than the slowest
+    // attack (500 ms): a quiet or slow start is still far below any fixed
+    // level in the first block.
+    bool partSounds (int part)
+    {
+        for (int block = 0; block * blockSize < 48000; ++block)
+            if (renderBlock()[(size_t) part] > 0.0f)
+                return true;
+        return false;
+    }
+
     // Renders until every hit has died away.
     void silence()
     {
@@ -165,7 +176,7 @@ TEST_F (Pads, ChoosingASoundPlaysItUnlessTurnedOff)
             const auto soundBefore = processor.soundNames[4];
             way.choose (main);
             EXPECT_NE (processor.soundNames[4], soundBefore) << way.what;
-            EXPECT_EQ (renderBlock()[4] > 1.0e-3f, playing) << way.what;
+            EXPECT_EQ (partSounds (4), playing) << way.what << ", " << processor.soundNames[4];
         }
 
         // The SOUND command chooses for every part and plays none.
