@@ -162,7 +162,7 @@ VelmorinAudioProcessor::VelmorinAudioProcessor()
     }
 
     PresetFolder::createFolders();
-    midiKitFiles = PresetFolder::listFileNames (PresetFolder::midiFolder(), "*.vlp");
+    midiKitFiles = PresetFolder::listFileNames (PresetFolder::midiFolder(), ".vlp");
 
     // The start-up kit comes from the factory table unless the user saved a default.
     registerFactoryContent (factorySounds, factoryKits);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace testing_helpers
 {
 inline const char* const factoryKitNames[] = {
@@ -30,14 +32,15 @@ inline juce::String makeKitXml (const juce::String& kitName, float cCutoff)
 // Starts every test from an empty preset folder.
 struct PresetFolderTest : ::testing::Test
 {
-    void SetUp() override
-    {
-        PresetFolder::root().deleteRecursively();
-    }
+    void SetUp() override { removeFolder (PresetFolder::root()); }
+    void TearDown() override { removeFolder (PresetFolder::root()); }
 
-    void TearDown() override
+    // Without the framework's directory iterator, which cannot take every
+    // name a folder may hold.
+    static void removeFolder (const juce::File& folder)
     {
-        PresetFolder::root().deleteRecursively();
+        std::error_code ignored;
+        std::filesystem::remove_all (folder.getFullPathName().toStdString(), ignored);
     }
 
     static void writeKitFile (const juce::File& file, const juce::String& kitName, float cCutoff)

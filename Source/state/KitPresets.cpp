@@ -3,6 +3,7 @@
 #include "KitFile.h"
 #include "ParameterLayout.h"
 #include "PresetFolder.h"
+#include "Utf8.h"
 
 const juce::Identifier KitPresets::kitNameProperty { "Kit_Name" };
 
@@ -134,6 +135,10 @@ void KitPresets::kitMenuResult (int id)
 void KitPresets::loadDroppedFiles (const juce::StringArray& paths)
 {
     if (paths.isEmpty() || ! juce::File::isAbsolutePath (paths[0]))
+        return;
+
+    // The kit is named after its file, so the name must be text.
+    if (! Utf8::isWellFormed (paths[0]))
         return;
 
     const juce::File file (paths[0]);

@@ -1,16 +1,20 @@
 #include "PresetFolder.h"
 
+#include "Utf8.h"
+
 #include <algorithm>
+#include <filesystem>
 
 namespace PresetFolder
 {
 namespace
 {
-juce::StringArray naturallySorted (const juce::File& folder, const juce::String& pattern, bool withExtension)
+juce::StringArray naturallySorted (const juce::File& folder, const juce::String& extension, bool withExtension)
 {
     juce::StringArray names;
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, pattern, juce::File::FollowSymlinks::no))
-        names.add (withExtension ? file.getFileName() : file.getFileNameWithoutExtension());
+    for (const auto& name : fileNamesIn (folder))
+        if (name.endsWithIgnoreCase (extension))
+            names.add (withExtension ? name : name.upToLastOccurrenceOf (".", false, false));
 
     std::stable_sort (names.begin(), names.end(),
                       [] (const juce::String& a, const juce::String& b) { return a.compareNatural (b) < 0; });
@@ -53,18 +57,37 @@ juce::File fileNamed (const juce::File& folder, const juce::String& fileName)
     return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
 }
 
-juce::StringArray listNames (const juce::File& folder, const juce::String& pattern)
+juce::StringArray fileNamesIn (const juce::File& folder)
 {
-    return naturallySorted (folder, pattern, false);
+    // The framework's directory iterator builds its text from the raw entry,
+    // so the entries are read here and only well-formed names go further.
+    namespace fs = std::filesystem;
+    juce::StringArray names;
+    std::error_code error;
+    for (fs::directory_iterator it (fs::path (folder.getFullPathName().toStdString()), error), end; ! error && it != end; it.increment (error))
+    {
+        std::error_code statError;
+        if (it->is_directory (statError))
+            continue;
+        const auto bytes = it->path().filename().native();
+        if (Utf8::isWellFormed (bytes.data(), bytes.size()))
+            names.add (juce::String::fromUTF8 (bytes.data(), (int) bytes.size()));
+    }
+    return names;
 }
 
-juce::StringArray listFileNames (const juce::File& folder, const juce::String& pattern)
+juce::StringArray listNames (const juce::File& folder, const juce::String& extension)
 {
-    return naturallySorted (folder, pattern, true);
+    return naturallySorted (folder, extension, false);
+}
+
+juce::StringArray listFileNames (const juce::File& folder, const juce::String& extension)
+{
+    return naturallySorted (folder, extension, true);
 }
 
 juce::StringArray listUserKits()
 {
-    return listNames (root(), "*.vlp");
+    return listNames (root(), ".vlp");
 }
 } // namespace PresetFolder

@@ -21,12 +21,18 @@ namespace PresetFolder
     // Creates the folder and its "MIDI" sub-folder; failures are ignored.
     void createFolders();
 
-    // Names (without extension) of the files matching the pattern directly in
-    // the folder, in natural order ("2" before "10", letters without case).
-    juce::StringArray listNames (const juce::File& folder, const juce::String& pattern);
+    // Names of the files (not folders) directly in the folder, in no order.
+    // Names that are not well-formed UTF-8 are left out: on Linux a file name
+    // is any bytes, and such a name must never become framework text.
+    juce::StringArray fileNamesIn (const juce::File& folder);
+
+    // Names (without extension) of the files with this extension (".vlp", any
+    // case) directly in the folder, in natural order ("2" before "10",
+    // letters without case).
+    juce::StringArray listNames (const juce::File& folder, const juce::String& extension);
 
     // File names (with extension), in the same order.
-    juce::StringArray listFileNames (const juce::File& folder, const juce::String& pattern);
+    juce::StringArray listFileNames (const juce::File& folder, const juce::String& extension);
 
     // The file of exactly this name in the folder. File::getChildFile would read
     // a name such as "~Kit" as a path in a home folder.

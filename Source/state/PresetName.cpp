@@ -1,4 +1,5 @@
 #include "PresetName.h"
+#include "Utf8.h"
 
 namespace PresetName
 {
@@ -22,6 +23,10 @@ juce::String problemWith (const juce::String& name, const juce::StringArray& fac
 {
     if (name.isEmpty())
         return "Enter a name.";
+    // Text from a field is always well-formed, but the name becomes a file
+    // name that the folder listings would leave out.
+    if (! Utf8::isWellFormed (name))
+        return "A name must be valid Unicode text.";
     if (name.length() > maxLength)
         return "A name has at most " + juce::String (maxLength) + " characters.";
     if (name.getNumBytesAsUTF8() > maxBytes)

@@ -42,14 +42,13 @@ SoundPresets::SoundPresets (int partIndex, juce::AudioProcessorValueTreeState& p
 
 juce::StringArray SoundPresets::listUserSounds()
 {
-    return PresetFolder::listNames (PresetFolder::soundsFolder(), "*.vlms");
+    return PresetFolder::listNames (PresetFolder::soundsFolder(), ".vlms");
 }
 
 void SoundPresets::refreshUserSounds()
 {
-    const auto count = PresetFolder::soundsFolder().getNumberOfChildFiles (juce::File::findFiles, "*.vlms");
-    if (count != userSoundNames.size())
-        userSoundNames = listUserSounds();
+    if (auto names = listUserSounds(); names.size() != userSoundNames.size())
+        userSoundNames = std::move (names);
 }
 
 void SoundPresets::writeFromAttribute (const juce::XmlElement& sound, const juce::String& name)

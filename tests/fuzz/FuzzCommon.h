@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <unistd.h>
 
 // The presets and preferences of a fuzzing run live in a folder of its own,
@@ -15,7 +17,9 @@ inline void useConfigFolderOfThisRun()
                                    .getChildFile ("velmorin-fuzz-" + juce::String (getpid()));
     folder.createDirectory();
     setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
-    std::atexit ([] { folder.deleteRecursively(); });
+    // Not the framework's deleteRecursively: a fuzzer may have left names it
+    // cannot read.
+    std::atexit ([] { std::filesystem::remove_all (folder.getFullPathName().toStdString()); });
 }
 
 // One processor for the whole run: building one per input would measure
