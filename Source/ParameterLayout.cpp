@@ -191,6 +191,25 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                                                               "Polyphony",
                                                               juce::StringArray { "MONO", "NORMAL", "HIGH" }, 1,
                                                               juce::AudioParameterChoiceAttributes().withAutomatable (false)));
+
+    // Appended after everything else, so that no earlier index changes.
+    const auto choice = [&layout] (const char* id, const char* name, const juce::StringArray& choices, int defaultIndex)
+    {
+        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 3 }, name, choices, defaultIndex));
+    };
+    const auto value = [&layout] (const char* id, const char* name, float start, float end, float interval, float defaultValue,
+                                  const char* label)
+    {
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 3 }, name,
+                                                                 juce::NormalisableRange<float> (start, end, interval), defaultValue,
+                                                                 juce::AudioParameterFloatAttributes().withLabel (label)));
+    };
+    choice (ParameterIds::sequencerOn, "Sequencer", { "OFF", "ON" }, 0);
+    choice (ParameterIds::pattern, "Pattern", { "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L" }, 0);
+    choice (ParameterIds::stepRate, "Step Rate", { "1/8", "1/8T", "1/16", "1/16T", "1/32" }, 2);
+    value (ParameterIds::swing, "Swing", 50.0f, 75.0f, 0.1f, 50.0f, "%");
+    choice (ParameterIds::fillRate, "Fill Rate", { "2", "3", "4", "6", "8" }, 2);
+    value (ParameterIds::tempo, "Tempo", 40.0f, 300.0f, 0.01f, 120.0f, "BPM");
     return layout;
 }
 

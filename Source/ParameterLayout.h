@@ -6,7 +6,7 @@
 #include <vector>
 
 // The complete parameter set: 46 parameters for each of the twelve parts, then
-// "Output_Amplitude" and "polyphony". The table in ParameterLayout.cpp is the one
+// "Output_Amplitude" and "polyphony", then the sequencer's six. The table in ParameterLayout.cpp is the one
 // place that defines them; everything else is derived from it.
 
 // The per-part parameters, in creation order.
@@ -24,12 +24,23 @@ enum class PartParam
 };
 
 constexpr int numPartParameters = 46;
-constexpr int numParameters = numPartParameters * 12 + 2;
+constexpr int numSequencerParameters = 6;
+constexpr int numParameters = numPartParameters * 12 + 2 + numSequencerParameters;
 
 namespace ParameterIds
 {
     inline constexpr const char* outputAmplitude = "Output_Amplitude";
     inline constexpr const char* polyphony = "polyphony";
+
+    inline constexpr const char* sequencerOn = "Seq_On";
+    inline constexpr const char* pattern = "Seq_Pattern";
+    inline constexpr const char* stepRate = "Seq_Rate";
+    inline constexpr const char* swing = "Seq_Swing";
+    inline constexpr const char* fillRate = "Seq_Fill_Rate";
+    inline constexpr const char* tempo = "Seq_Tempo";
+
+    // The sequencer's parameters, in creation order.
+    inline constexpr const char* sequencer[numSequencerParameters] { sequencerOn, pattern, stepRate, swing, fillRate, tempo };
 }
 
 // Identifier prefix of a part ("C", "C_Sharp" ... "B"); "C" for any index outside 1 to 11.

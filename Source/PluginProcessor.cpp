@@ -6,6 +6,7 @@
 #include "state/ExternalXml.h"
 #include "state/FactoryContent.h"
 #include "state/KitFile.h"
+#include "state/PatternStorage.h"
 #include "state/PluginState.h"
 #include "state/PresetFolder.h"
 
@@ -15,6 +16,7 @@ namespace
 {
 constexpr float defaultLevelGain = 0.501187f; // -6 dB
 const juce::String playSoundsWhenChosenKey { "playSoundsWhenChosen" };
+const juce::String kitsLoadPatternsKey { "kitsLoadPatterns" };
 constexpr int initialBufferSize = 512;
 constexpr int startupFactoryKit = 5; // "Leftfield_Kit"
 constexpr int pendingProgramPollMs = 20;
@@ -142,6 +144,8 @@ VelmorinAudioProcessor::VelmorinAudioProcessor()
 
     outputAmplitudeValue = parameters.getRawParameterValue (ParameterIds::outputAmplitude);
     polyphonyValue = parameters.getRawParameterValue (ParameterIds::polyphony);
+    for (int i = 0; i < numSequencerParameters; ++i)
+        sequencerValues[(size_t) i] = parameters.getRawParameterValue (ParameterIds::sequencer[i]);
 
     // Every voice the polyphony choice can ask for exists from the start; a
     // change of choice switches voices on and off on the audio thread, which
@@ -166,9 +170,11 @@ VelmorinAudioProcessor::VelmorinAudioProcessor()
 
     // The start-up kit comes from the factory table unless the user saved a default.
     registerFactoryContent (factorySounds, factoryKits);
+    // The start-up kit brings its patterns whatever the user's choice.
     loadStartupState();
     pendingProgramTimer.startTimer (pendingProgramPollMs);
     settingsFile = makeSettingsFile();
+    kits.loadsPatterns = kitsLoadPatterns();
 }
 
 void VelmorinAudioProcessor::loadStartupState()
@@ -200,6 +206,20 @@ void VelmorinAudioProcessor::setPlaysSoundsWhenChosen (bool shouldPlay)
     if (settingsFile == nullptr)
         return;
     settingsFile->setValue (playSoundsWhenChosenKey, shouldPlay);
+    (void) settingsFile->saveIfNeeded();
+}
+
+bool VelmorinAudioProcessor::kitsLoadPatterns() const
+{
+    return settingsFile == nullptr || settingsFile->getBoolValue (kitsLoadPatternsKey, true);
+}
+
+void VelmorinAudioProcessor::setKitsLoadPatterns (bool shouldLoad)
+{
+    kits.loadsPatterns = shouldLoad;
+    if (settingsFile == nullptr)
+        return;
+    settingsFile->setValue (kitsLoadPatternsKey, shouldLoad);
     (void) settingsFile->saveIfNeeded();
 }
 
@@ -255,8 +275,10 @@ void VelmorinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // copyState first flushes every parameter's current value into the tree, so a
     // value the host set just before saving is in the saved state.
     const auto ccMap = ccMapper.createXml();
+    const auto patternsElement = PatternStorage::toXml (patterns, parameters);
     const auto document = PluginState::createDocument (parameters.copyState(),
-                                                       { multiOutState.load(), soundNames, ccMap.get(), kitName });
+                                                       { multiOutState.load(), soundNames, ccMap.get(), kitName,
+                                                         patternsElement.get() });
     if (document != nullptr)
         copyXmlToBinary (*document, destData);
 }
@@ -283,6 +305,12 @@ void VelmorinAudioProcessor::setStateInformation (const void* data, int sizeInBy
         kitName = *restored.kitName;
 
     parameters.replaceState (restored.parameterTree);
+
+    // A state saved before patterns existed has none, and the sequencer off.
+    if (restored.patterns != nullptr)
+        PatternStorage::read (*restored.patterns, patterns, parameters);
+    else
+        patterns.clear();
 }
 
 VelmorinAudioProcessor::~VelmorinAudioProcessor()
@@ -342,6 +370,13 @@ void VelmorinAudioProcessor::seedVoices()
 void VelmorinAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     synth.setCurrentPlaybackSampleRate (sampleRate);
+    sequencer.prepare (sampleRate);
+
+    // Room for far more hits than a block holds (twelve parts rolling eight
+    // times a 1/32 step at 300 BPM make a few hundred per 8192 samples), and
+    // for the host's own events beside them.
+    sequencerHits.ensureSize (16 * 1024);
+    notesWithHits.ensureSize (64 * 1024);
 
     // Hits pressed while nothing played are not played late.
     padHits.discard();
@@ -452,7 +487,19 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     buffer.clear();
     partBuffer.clear (0, numSamples);
 
-    synth.renderNextBlock (partBuffer, midi, 0, numSamples);
+    // The sequencer's hits take the road of MIDI notes.
+    sequencerHits.clear();
+    sequencer.process (readTransport(), sequencerSettings(), patterns, numSamples, sequencerHits);
+    const auto* notes = &midi;
+    if (! sequencerHits.isEmpty())
+    {
+        notesWithHits.clear();
+        notesWithHits.addEvents (midi, 0, -1, 0);
+        notesWithHits.addEvents (sequencerHits, 0, -1, 0);
+        notes = &notesWithHits;
+    }
+
+    synth.renderNextBlock (partBuffer, *notes, 0, numSamples);
 
     auto* outputGains = outputGainBuffer.getWritePointer (0);
     for (int i = 0; i < numSamples; ++i)
@@ -476,6 +523,36 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
         outputHighPass.process (channel, samples, numSamples);
     }
+}
+
+StepSequencer::Transport VelmorinAudioProcessor::readTransport()
+{
+    StepSequencer::Transport transport;
+    if (auto* playHead = getPlayHead())
+    {
+        if (const auto position = playHead->getPosition())
+        {
+            transport.playing = position->getIsPlaying();
+            if (const auto ppq = position->getPpqPosition())
+                transport.ppq = *ppq;
+            if (const auto bpm = position->getBpm())
+                transport.bpm = *bpm;
+        }
+    }
+    return transport;
+}
+
+StepSequencer::Settings VelmorinAudioProcessor::sequencerSettings() const noexcept
+{
+    const auto value = [this] (int index) { return sequencerValues[(size_t) index]->load (std::memory_order_relaxed); };
+    StepSequencer::Settings settings;
+    settings.on = value (0) > 0.5f;
+    settings.pattern = juce::roundToInt (value (1));
+    settings.rateIndex = juce::roundToInt (value (2));
+    settings.swing = value (3);
+    settings.fillRateIndex = juce::roundToInt (value (4));
+    settings.tempo = value (5);
+    return settings;
 }
 
 void VelmorinAudioProcessor::renderPart (int part, juce::AudioBuffer<float>& buffer, bool toOwnBus, int numSamples)

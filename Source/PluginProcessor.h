@@ -6,6 +6,8 @@
 #include "engine/PartEngineSettings.h"
 #include "engine/VelmorinSynthVoice.h"
 #include "engine/VelmorinSynthesiser.h"
+#include "sequencer/PatternBank.h"
+#include "sequencer/StepSequencer.h"
 #include "state/CCMapper.h"
 #include "state/FactoryPresetsManager.h"
 #include "state/BulkParameterActions.h"
@@ -76,6 +78,18 @@ public:
     bool playsSoundsWhenChosen() const;
     void setPlaysSoundsWhenChosen (bool);
 
+    // Whether loading a kit also loads its patterns and sequencer settings;
+    // kept in the preferences file for every instance.
+    bool kitsLoadPatterns() const;
+    void setKitsLoadPatterns (bool);
+
+    // Any thread: runs the sequencer from its own clock while no host
+    // transport plays (the window's PLAY and STOP).
+    void setFreeRunning (bool shouldRun) noexcept { sequencer.setFreeRunning (shouldRun); }
+
+    // The sequencer's parameters as they are now.
+    StepSequencer::Settings sequencerSettings() const noexcept;
+
     // Message thread: an open window's timer loads pending programs, and the
     // processor's own rests meanwhile, so that one timer wakes the thread.
     void setWindowLoadsPrograms (bool);
@@ -104,7 +118,11 @@ public:
 
     nvks::FactoryPresetsManager factorySounds { "Sound_Name" };
     nvks::FactoryPresetsManager factoryKits { "Kit_Name" };
-    KitPresets kits { parameters, kitName, soundNames, factoryKits };
+    // The patterns, edited by the window while the audio thread plays them.
+    PatternBank patterns;
+    StepSequencer sequencer;
+
+    KitPresets kits { parameters, kitName, soundNames, factoryKits, patterns };
     velmorin::CCMapper ccMapper { parameters };
     ParameterRandomizer randomizer { parameters };
     BulkParameterActions bulkActions { *this, parameters, randomizer };
@@ -147,12 +165,14 @@ private:
     void updateVoiceCount();
     void seedVoices();
     void readPartSettings();
+    StepSequencer::Transport readTransport();
     void renderPart (int part, juce::AudioBuffer<float>& buffer, bool toOwnBus, int numSamples);
     static float rootMeanSquare (const float* samples, int numSamples) noexcept;
 
     std::array<PartValuePointers, numParts> partValuePointers;
     std::atomic<float>* outputAmplitudeValue = nullptr;
     std::atomic<float>* polyphonyValue = nullptr;
+    std::array<std::atomic<float>*, numSequencerParameters> sequencerValues {};
 
     VelmorinSynthesiser synth;
     // The synthesiser owns them; kept here so that the audio thread reaches them
@@ -161,6 +181,10 @@ private:
     std::atomic<int> availableVoices { 0 }; // written by the audio thread only
     std::optional<juce::int64> voiceSeed;
     PartEngineSettings partSettings[numParts];
+
+    // The sequencer's hits of a block, and the block's MIDI with them merged
+    // in; sized in prepareToPlay.
+    juce::MidiBuffer sequencerHits, notesWithHits;
 
     juce::AudioBuffer<float> partBuffer;
     juce::AudioBuffer<float> outputGainBuffer;

@@ -158,3 +158,59 @@ TEST_F (ConcurrencyTest, PadHitsFromTheMessageThreadPlayWhileTheAudioThreadRende
     audio.join();
     EXPECT_GT (loudest.load(), 0.01f);
 }
+
+TEST_F (ConcurrencyTest, PatternEditsWhileTheSequencerPlays)
+{
+    struct Host : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    } host;
+    host.info.setIsPlaying (true);
+    host.info.setBpm (300.0);
+    host.info.setPpqPosition (0.0);
+    processor->setPlayHead (&host);
+    processor->parameters.getParameter (ParameterIds::sequencerOn)->setValueNotifyingHost (1.0f);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), 64);
+        juce::MidiBuffer midi;
+        double ppq = 0.0;
+        while (running)
+        {
+            // The host's play head is written and read on the audio thread only.
+            host.info.setPpqPosition (ppq);
+            processor->processBlock (buffer, midi);
+            ppq += 64 * 300.0 / (60.0 * 48000.0);
+            ++blocks;
+        }
+    });
+
+    juce::Random random (4);
+    for (int edit = 0; blocks < 2000 || edit < 2000; ++edit)
+    {
+        const auto pattern = random.nextInt (PatternBank::numPatterns);
+        switch (edit % 6)
+        {
+            case 0: processor->patterns.setStep (pattern, random.nextInt (12), random.nextInt (32), PatternBank::Flag::trigger, random.nextBool()); break;
+            case 1: processor->patterns.setLength (pattern, 1 + random.nextInt (32)); break;
+            case 2: processor->patterns.set (pattern, processor->patterns.get (random.nextInt (PatternBank::numPatterns))); break;
+            case 3: processor->parameters.getParameter (ParameterIds::pattern)->setValueNotifyingHost (random.nextFloat()); break;
+            case 4: processor->setFreeRunning (random.nextBool()); break;
+            case 5:
+            {
+                juce::MemoryBlock state;
+                processor->getStateInformation (state);
+                EXPECT_GE (processor->sequencer.getPlayingStep(), 0);
+                break;
+            }
+        }
+    }
+    running = false;
+    audio.join();
+    processor->setPlayHead (nullptr);
+    EXPECT_TRUE (processor->sequencer.isPlaying());
+}

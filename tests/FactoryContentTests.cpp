@@ -397,10 +397,12 @@ TEST (FactoryContent, KitDocumentsHaveTheStoredLayout)
         const auto& kit = *kits.getPreset (k);
         SCOPED_TRACE (kits.names[k].toStdString());
         EXPECT_EQ (kit.getTagName(), "Velmorin");
-        ASSERT_EQ (kit.getNumChildElements(), 541);
+        // The parameters, then the kit's patterns.
+        ASSERT_EQ (kit.getNumChildElements(), 542);
+        EXPECT_EQ (kit.getChildElement (541)->getTagName(), "PATTERNS");
 
         int index = 0;
-        for (auto* param : kit.getChildIterator())
+        for (auto* param : kit.getChildWithTagNameIterator ("PARAM"))
         {
             const auto id = expectedIds[index++];
             EXPECT_EQ (param->getTagName(), "PARAM");

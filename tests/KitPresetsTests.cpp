@@ -153,10 +153,10 @@ TEST_F (KitPresetsTest, SaveAndLoadKitFilesWithTheirResults)
     EXPECT_TRUE (file.loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Velmorin"));
 
     setPlainValue (*processor, "C_Cutoff", 100.0f);
-    EXPECT_TRUE (KitFile::loadPresetFile (file, processor->parameters).wasOk());
+    EXPECT_TRUE (processor->kits.loadKitFile (file).wasOk());
     EXPECT_NEAR (cutoffC(), 2345.6f, 0.01f);
 
-    EXPECT_EQ (KitFile::loadPresetFile (PresetFolder::root().getChildFile ("none.vlp"), processor->parameters).getErrorMessage(),
+    EXPECT_EQ (processor->kits.loadKitFile (PresetFolder::root().getChildFile ("none.vlp")).getErrorMessage(),
                "Invalid preset file supplied, could not load preset.");
     EXPECT_EQ (KitFile::savePresetFile ({}, file).getErrorMessage(), "Invalid preset data supplied, failed to save preset.");
     EXPECT_EQ (KitFile::savePresetFile (processor->parameters.copyState(), juce::File ("/proc/velmorin/kit.vlp")).getErrorMessage(),
@@ -179,7 +179,7 @@ TEST_F (KitPresetsTest, HostileKitFilesChangeNothing)
     for (const auto& content : contents)
     {
         ASSERT_TRUE (file.replaceWithData (content.data(), content.size()));
-        EXPECT_TRUE (KitFile::loadPresetFile (file, processor->parameters).failed());
+        EXPECT_TRUE (processor->kits.loadKitFile (file).failed());
         EXPECT_FLOAT_EQ (cutoffC(), 1234.0f);
     }
 }
@@ -191,7 +191,7 @@ TEST_F (KitPresetsTest, NonFiniteValuesCountAsMissing)
                           "<PARAM id=\"E_Cutoff\" value=\"500\"/></Velmorin>");
     setPlainValue (*processor, "C_Cutoff", 1234.0f);
 
-    EXPECT_TRUE (KitFile::loadPresetFile (file, processor->parameters).wasOk());
+    EXPECT_TRUE (processor->kits.loadKitFile (file).wasOk());
     EXPECT_FLOAT_EQ (cutoffC(), 11000.0f);
     EXPECT_FLOAT_EQ (plainValue (*processor, "D_Cutoff"), 11000.0f);
     EXPECT_FLOAT_EQ (plainValue (*processor, "E_Cutoff"), 500.0f);

@@ -164,7 +164,7 @@ TEST (Vst3Module, ExposesTheParametersInOrder)
     ASSERT_NE (plugin.instance, nullptr);
 
     const auto params = ownParameters (*plugin.instance);
-    ASSERT_EQ (params.size(), 554);
+    ASSERT_EQ (params.size(), 560);
     EXPECT_EQ (params[0]->getName (100), "C Carrier Frequency");
     EXPECT_EQ (params[45]->getName (100), "C Mute");
     EXPECT_EQ (params[46]->getName (100), "C# Carrier Frequency");
@@ -172,6 +172,12 @@ TEST (Vst3Module, ExposesTheParametersInOrder)
     EXPECT_EQ (params[553]->getName (100), "Polyphony");
     EXPECT_FALSE (params[553]->isAutomatable());
     EXPECT_EQ (params[3]->getCurrentValueAsText(), "C2");
+
+    // The sequencer's, appended: no earlier index moved.
+    EXPECT_EQ (params[554]->getName (100), "Sequencer");
+    EXPECT_EQ (params[555]->getName (100), "Pattern");
+    EXPECT_EQ (params[559]->getName (100), "Tempo");
+    EXPECT_TRUE (params[559]->isAutomatable());
 }
 
 TEST (Vst3Module, PlaysANoteAudiblyAndFinitely)

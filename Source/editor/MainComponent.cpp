@@ -485,6 +485,8 @@ juce::PopupMenu MainComponent::createMainMenu()
     menu.addSeparator();
     menu.addItem ("PLAY SOUNDS WHEN CHOSEN", true, processor->playsSoundsWhenChosen(),
                   action ([] (MainComponent& m) { m.processor->setPlaysSoundsWhenChosen (! m.processor->playsSoundsWhenChosen()); }));
+    menu.addItem ("KITS LOAD PATTERNS", true, processor->kitsLoadPatterns(),
+                  action ([] (MainComponent& m) { m.processor->setKitsLoadPatterns (! m.processor->kitsLoadPatterns()); }));
     menu.addItem ("EXPORT KIT AS SAMPLES...", action ([] (MainComponent& m) { m.chooseExportFolder(); }));
     menu.addItem (-10, (juce::String ("Velmorin") + " v " + JucePlugin_VersionString).toUpperCase(), false);
     return menu;

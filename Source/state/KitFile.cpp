@@ -4,16 +4,6 @@
 
 namespace KitFile
 {
-juce::Result loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState& parameters)
-{
-    const auto kit = ExternalXml::parseFile (file);
-    if (kit == nullptr)
-        return juce::Result::fail (invalidFileMessage);
-
-    replaceTree (*kit, parameters);
-    return juce::Result::ok();
-}
-
 void replaceTree (const juce::XmlElement& kit, juce::AudioProcessorValueTreeState& parameters)
 {
     juce::XmlElement sanitised (kit);

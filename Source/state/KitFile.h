@@ -10,11 +10,9 @@ namespace KitFile
     inline const juce::String invalidDataMessage { "Invalid preset data supplied, failed to save preset." };
     inline const juce::String writeFailedMessage { "Could not write preset to file." };
 
-    // Replaces the whole parameter tree with the kit; parameters the kit does not
-    // hold take their defaults. A file that cannot be read changes nothing.
-    juce::Result loadPresetFile (const juce::File& file, juce::AudioProcessorValueTreeState& parameters);
-
-    // Installs a parsed kit document (values that are not finite numbers count as missing).
+    // Replaces the whole parameter tree with a parsed kit document; parameters
+    // the kit does not hold take their defaults, and values that are not finite
+    // numbers count as missing.
     void replaceTree (const juce::XmlElement& kit, juce::AudioProcessorValueTreeState& parameters);
 
     // Writes the tree as a kit file in the framework's default XML text format.

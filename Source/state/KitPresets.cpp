@@ -1,15 +1,19 @@
 #include "KitPresets.h"
 
+#include "ExternalXml.h"
 #include "KitFile.h"
 #include "ParameterLayout.h"
+#include "PatternStorage.h"
 #include "PresetFolder.h"
 #include "Utf8.h"
 
 const juce::Identifier KitPresets::kitNameProperty { "Kit_Name" };
 
 KitPresets::KitPresets (juce::AudioProcessorValueTreeState& parametersToUse, juce::String& kitNameToUse,
-                        juce::StringArray& soundNamesToUse, const nvks::FactoryPresetsManager& factoryKitsToUse)
-    : parameters (parametersToUse), kitName (kitNameToUse), soundNames (soundNamesToUse), factoryKits (factoryKitsToUse)
+                        juce::StringArray& soundNamesToUse, const nvks::FactoryPresetsManager& factoryKitsToUse,
+                        PatternBank& patternsToUse)
+    : parameters (parametersToUse), kitName (kitNameToUse), soundNames (soundNamesToUse), factoryKits (factoryKitsToUse),
+      patterns (patternsToUse)
 {
 }
 
@@ -38,6 +42,7 @@ juce::ValueTree KitPresets::currentKit() const
     auto kit = parameters.copyState();
     for (int part = 0; part < 12; ++part)
         kit.setProperty (soundNameProperty (part), soundNames[part], nullptr);
+    kit.appendChild (juce::ValueTree::fromXml (*PatternStorage::toXml (patterns, parameters)), nullptr);
     return kit;
 }
 
@@ -61,9 +66,42 @@ void KitPresets::setKitName (const juce::String& name)
     parameters.state.setProperty (kitNameProperty, kitName, nullptr);
 }
 
+void KitPresets::install (const juce::XmlElement& kit)
+{
+    std::array<float, numSequencerParameters> sequencerValues {};
+    for (int i = 0; i < numSequencerParameters; ++i)
+        sequencerValues[(size_t) i] = parameters.getParameter (ParameterIds::sequencer[i])->getValue();
+
+    juce::XmlElement sounds (kit);
+    std::unique_ptr<juce::XmlElement> kitPatterns;
+    if (auto* element = sounds.getChildByName (PatternStorage::tag))
+    {
+        kitPatterns = std::make_unique<juce::XmlElement> (*element);
+        sounds.removeChildElement (element, true);
+    }
+    KitFile::replaceTree (sounds, parameters);
+
+    for (int i = 0; i < numSequencerParameters; ++i)
+        if (auto* parameter = parameters.getParameter (ParameterIds::sequencer[i]); parameter->getValue() != sequencerValues[(size_t) i])
+            parameter->setValueNotifyingHost (sequencerValues[(size_t) i]);
+
+    if (kitPatterns != nullptr && loadsPatterns)
+        PatternStorage::read (*kitPatterns, patterns, parameters);
+}
+
+juce::Result KitPresets::loadKitFile (const juce::File& file)
+{
+    const auto kit = ExternalXml::parseFile (file);
+    if (kit == nullptr)
+        return juce::Result::fail (KitFile::invalidFileMessage);
+
+    install (*kit);
+    return juce::Result::ok();
+}
+
 void KitPresets::loadFactoryKit (const juce::XmlElement& kit)
 {
-    KitFile::replaceTree (kit, parameters);
+    install (kit);
     readSoundNamesFromTree();
     kitName = parameters.state.getProperty (kitNameProperty).toString();
 }
@@ -71,15 +109,14 @@ void KitPresets::loadFactoryKit (const juce::XmlElement& kit)
 void KitPresets::loadUserKit (const juce::StringArray& list, int index)
 {
     // A kit that fails to load still takes the list's name, over the unchanged tree.
-    const auto file = userKitFile (list[index]);
-    (void) KitFile::loadPresetFile (file, parameters);
+    (void) loadKitFile (userKitFile (list[index]));
     readSoundNamesFromTree();
     setKitName (list[index]);
 }
 
 juce::Result KitPresets::loadKitFileNamedAfterItself (const juce::File& file)
 {
-    const auto result = KitFile::loadPresetFile (file, parameters);
+    const auto result = loadKitFile (file);
     readSoundNamesFromTree();
     setKitName (file.getFileNameWithoutExtension());
     return result;

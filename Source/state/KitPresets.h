@@ -1,17 +1,21 @@
 #pragma once
 
 #include "FactoryPresetsManager.h"
+#include "sequencer/PatternBank.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // Loading kits: the factory set, user kit files, dropped files and the kits of
 // the MIDI folder. Every load leaves the parameter tree, the twelve sound names
-// and the kit name in agreement with the kit loaded. Message thread only.
+// and the kit name in agreement with the kit loaded. A kit that carries
+// patterns brings them and the sequencer's settings, unless the user chose to
+// keep the patterns; no kit switches the sequencer on or off or changes the
+// pattern chosen. Message thread only.
 class KitPresets
 {
 public:
     KitPresets (juce::AudioProcessorValueTreeState& parameters, juce::String& kitName,
-                juce::StringArray& soundNames, const nvks::FactoryPresetsManager& factoryKits);
+                juce::StringArray& soundNames, const nvks::FactoryPresetsManager& factoryKits, PatternBank& patterns);
 
     void loadFactoryKit (const juce::XmlElement& kit);
     void loadUserKit (const juce::StringArray& list, int index);
@@ -26,14 +30,17 @@ public:
     // Loads the first path when it is an existing "*.vlp" file (any case).
     void loadDroppedFiles (const juce::StringArray& paths);
 
+    // Loads a kit file; one that cannot be read changes nothing.
+    juce::Result loadKitFile (const juce::File& file);
+
     // Loads a kit file and names the kit after the file (also when the load fails).
     juce::Result loadKitFileNamedAfterItself (const juce::File& file);
 
     // Sets each sound name whose property the tree's root carries.
     void readSoundNamesFromTree();
 
-    // A copy of the parameter tree carrying the sound names shown now: what a
-    // saved kit holds.
+    // A copy of the parameter tree carrying the sound names shown now and the
+    // patterns: what a saved kit holds.
     juce::ValueTree currentKit() const;
 
     // Writes the current kit as a user kit of this name (replacing one of that
@@ -46,11 +53,19 @@ public:
     static juce::String soundNameProperty (int part);
     static const juce::Identifier kitNameProperty;
 
+    // Whether kits load their patterns (the user's choice).
+    bool loadsPatterns = true;
+
 private:
     void setKitName (const juce::String& name);
+
+    // Replaces the parameter tree with the kit's, keeping the sequencer's
+    // parameters, then takes the kit's patterns if it has any and they are wanted.
+    void install (const juce::XmlElement& kit);
 
     juce::AudioProcessorValueTreeState& parameters;
     juce::String& kitName;
     juce::StringArray& soundNames;
     const nvks::FactoryPresetsManager& factoryKits;
+    PatternBank& patterns;
 };

@@ -2,6 +2,7 @@
 
 #include "ExternalXml.h"
 #include "KitPresets.h"
+#include "PatternStorage.h"
 
 #include <cstring>
 
@@ -48,6 +49,9 @@ std::unique_ptr<juce::XmlElement> createDocument (const juce::ValueTree& paramet
         document->addChildElement (new juce::XmlElement (*extras.ccMap));
 
     addSingleAttributeElement (*document, "Preset_Name", extras.kitName);
+
+    if (extras.patterns != nullptr)
+        document->addChildElement (new juce::XmlElement (*extras.patterns));
     return document;
 }
 
@@ -87,6 +91,8 @@ Restored takeApart (juce::XmlElement& document)
 
     if (auto kitName = takeChild (document, "Preset_Name"))
         restored.kitName = kitName->getStringAttribute ("Preset_Name");
+
+    restored.patterns = takeChild (document, PatternStorage::tag);
 
     ExternalXml::removeNonFiniteValues (document);
     restored.parameterTree = juce::ValueTree::fromXml (document);

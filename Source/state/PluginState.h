@@ -7,8 +7,8 @@
 
 // The host state document: the XML of the parameter tree (root "Velmorin"),
 // then the elements "multiOutState", the twelve "<prefix>_Sound_Name", the MIDI
-// CC map "Velmorin_MIDI_MAP" and "Preset_Name", each carrying one attribute of
-// its own name.
+// CC map "Velmorin_MIDI_MAP", "Preset_Name", each carrying one attribute of
+// its own name, and the patterns "PATTERNS".
 namespace PluginState
 {
     struct Extras
@@ -17,6 +17,7 @@ namespace PluginState
         juce::StringArray soundNames;
         const juce::XmlElement* ccMap = nullptr;
         juce::String kitName;
+        const juce::XmlElement* patterns = nullptr;
     };
 
     std::unique_ptr<juce::XmlElement> createDocument (const juce::ValueTree& parameterTree, const Extras& extras);
@@ -28,6 +29,7 @@ namespace PluginState
         std::array<std::optional<juce::String>, 12> soundNames;
         std::unique_ptr<juce::XmlElement> ccMap;
         std::optional<juce::String> kitName;
+        std::unique_ptr<juce::XmlElement> patterns;
         juce::ValueTree parameterTree; // root attributes and PARAM children only
     };
 

@@ -214,13 +214,22 @@ TEST_F (Commands, EveryMainMenuItemReachesItsOperation)
         topLevel.add (it.getItem().text);
     EXPECT_EQ (topLevel, (juce::StringArray { "UNDO", "REDO", "CLEAR", "CLONE SELECTED SOUND TO ALL", "INITIALIZE PARAMETERS",
                                               "SAVE CURRENT STATE AS DEFAULT", "NEW RANDOM SEED", "MIDI MAP",
-                                              "OPEN PRESETS DIRECTORY", "", "PLAY SOUNDS WHEN CHOSEN", "EXPORT KIT AS SAMPLES...",
+                                              "OPEN PRESETS DIRECTORY", "", "PLAY SOUNDS WHEN CHOSEN", "KITS LOAD PATTERNS",
+                                              "EXPORT KIT AS SAMPLES...",
                                               "VELMORIN V 1.5.0" }));
     const auto* version = item (menu, "VELMORIN V 1.5.0");
     EXPECT_FALSE (version->isEnabled);
     EXPECT_EQ (version->itemID, -10);
     EXPECT_NE (item (menu, "SAVE"), nullptr);
     EXPECT_NE (item (menu, "LOAD"), nullptr);
+
+    // KITS LOAD PATTERNS is ticked by default and toggles the processor's choice.
+    EXPECT_TRUE (item (menu, "KITS LOAD PATTERNS")->isTicked);
+    choose (main.createMainMenu(), "KITS LOAD PATTERNS");
+    EXPECT_FALSE (processor.kitsLoadPatterns());
+    EXPECT_FALSE (item (main.createMainMenu(), "KITS LOAD PATTERNS")->isTicked);
+    choose (main.createMainMenu(), "KITS LOAD PATTERNS");
+    EXPECT_TRUE (processor.kitsLoadPatterns());
 }
 
 TEST_F (Commands, KitMenuTicksTheCurrentKitAndReadsTheUserListWhenChosen)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the factory sound documents (*.vlms) and kit documents (*.vlp).
+"""Writes the factory sound documents (*.vlms) and kit documents (*.vlp, with their patterns).
 
     python3 tools/factory-content/generate.py [--out Resources]
 
@@ -11,10 +11,12 @@ which the instrument registers them.
 import argparse
 import pathlib
 import sys
+import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 from kits import KITS, STANDARD_PANS  # noqa: E402
+from patterns import PATTERNS  # noqa: E402
 from params import (KIT_PART_ORDER, PART_PREFIXES, SOUND_ATTRIBUTES, TUNED_GROUP, WITH_RANDOM_RANGE,  # noqa: E402
                     exact_float_text, normalise, snap)
 from sounds import CATEGORY_BASE, COMMON, KEYS, MODES, SOUNDS  # noqa: E402
@@ -68,7 +70,113 @@ def sound_document(name, values):
     return XML_DECLARATION + "<VELMORIN_SOUND " + "\n                ".join(attributes) + "/>\n"
 
 
-def kit_document(kit_name, output_amplitude, parts, sounds, level_offset=0.0):
+# The sequencer's choices, as the instrument names them.
+STEP_RATES = ("1/8", "1/8T", "1/16", "1/16T", "1/32")
+FILL_RATES = ("2", "3", "4", "6", "8")
+PATTERN_NAMES = "ABCDEFGHIJKL"
+MAX_STEPS = 32
+STEP_FLAGS = {".": (0, 0, 0), "x": (1, 0, 0), "X": (1, 1, 0), "r": (1, 0, 1), "R": (1, 1, 1)}
+
+
+def plain_number(value):
+    """"57.5", or "54" for a whole number: the way a person types it."""
+    return str(int(value)) if float(value).is_integer() else repr(float(value))
+
+
+def plays(steps):
+    return set(steps) != {"."}
+
+
+def step_masks(steps):
+    """The trigger, accent and fill masks of a step line; bit s is step s + 1."""
+    masks = [0, 0, 0]
+    for step, char in enumerate(steps):
+        for flag, is_set in enumerate(STEP_FLAGS[char]):
+            masks[flag] |= is_set << step
+    return masks
+
+
+def check_patterns(kit_name, spec):
+    """Rejects what the sequencer could not hold or would silently change, and
+    the slips a hand-written step line invites (a step too few or too many)."""
+    where = f"{kit_name} patterns"
+    if spec["rate"] not in STEP_RATES:
+        raise ValueError(f"{where}: step rate {spec['rate']!r}")
+    if spec["fill_rate"] not in FILL_RATES:
+        raise ValueError(f"{where}: fill rate {spec['fill_rate']!r}")
+    if not 50 <= spec["swing"] <= 75:
+        raise ValueError(f"{where}: swing {spec['swing']}")
+    if not 40 <= spec["tempo"] <= 300:
+        raise ValueError(f"{where}: tempo {spec['tempo']}")
+    names = [name for name, _, _ in spec["patterns"]]
+    if len(set(names)) != len(names):
+        raise ValueError(f"{where}: pattern names repeat: {names}")
+    # A to D are the groove, its variation, the break and the fill in every kit.
+    if not set("ABCD") <= set(names):
+        raise ValueError(f"{where}: A to D are not all there: {names}")
+    for name, length, parts in spec["patterns"]:
+        where = f"{kit_name} pattern {name}"
+        if name not in PATTERN_NAMES:
+            raise ValueError(f"{where}: no such pattern")
+        if not isinstance(length, int) or not 1 <= length <= MAX_STEPS:
+            raise ValueError(f"{where}: length {length!r}")
+        if not any(plays(steps) for steps in parts.values()):
+            raise ValueError(f"{where}: plays nothing")
+        for part, steps in parts.items():
+            if part not in range(12):
+                raise ValueError(f"{where}: part {part!r}")
+            if len(steps) != length:
+                raise ValueError(f"{where}, part {part}: {len(steps)} steps in {length}: {steps!r}")
+            if set(steps) - set(STEP_FLAGS):
+                raise ValueError(f"{where}, part {part}: {steps!r} holds {sorted(set(steps) - set(STEP_FLAGS))}")
+
+
+def patterns_element(spec):
+    """The kit's PATTERNS element, indented as a child of the kit's root."""
+    lines = [f'  <PATTERNS version="1" rate="{spec["rate"]}" swing="{plain_number(spec["swing"])}" '
+             f'fillRate="{spec["fill_rate"]}" tempo="{plain_number(spec["tempo"])}">']
+    for name, length, parts in sorted(spec["patterns"], key=lambda pattern: pattern[0]):
+        lines.append(f'    <PATTERN name="{name}" length="{length}">')
+        for part, steps in sorted(parts.items()):
+            trigger, accent, fill = step_masks(steps)
+            if trigger:
+                lines.append(f'      <PART index="{part}" trigger="{trigger:08x}" '
+                             f'accent="{accent:08x}" fill="{fill:08x}"/>')
+        lines.append("    </PATTERN>")
+    lines.append("  </PATTERNS>")
+    return "\n".join(lines)
+
+
+def check_written_patterns(kit_name, text, spec):
+    """Reads the patterns back from the finished document, as the instrument
+    would, and compares them with their step lines."""
+    root = ElementTree.fromstring(text.encode("utf-8"))
+    element = root[-1]
+    if element.tag != "PATTERNS":
+        raise ValueError(f"{kit_name}: PATTERNS is not the last element")
+    settings = dict(version="1", rate=spec["rate"], swing=plain_number(spec["swing"]),
+                    fillRate=spec["fill_rate"], tempo=plain_number(spec["tempo"]))
+    if element.attrib != settings:
+        raise ValueError(f"{kit_name}: settings read back as {element.attrib}")
+    expected = {name: (length, {part: steps for part, steps in parts.items() if plays(steps)})
+                for name, length, parts in spec["patterns"]}
+    read = {}
+    for pattern in element:
+        length = int(pattern.get("length"))
+        parts = {}
+        for part in pattern:
+            trigger, accent, fill = (int(part.get(flag), 16) for flag in ("trigger", "accent", "fill"))
+            if (accent | fill) & ~trigger or trigger >> length:
+                raise ValueError(f"{kit_name} pattern {pattern.get('name')}: flags without a trigger or past the end")
+            parts[int(part.get("index"))] = "".join(
+                ".xXrR"[((trigger >> s) & 1) * (1 + ((accent >> s) & 1) + 2 * ((fill >> s) & 1))]
+                for s in range(length))
+        read[pattern.get("name")] = (length, parts)
+    if read != expected:
+        raise ValueError(f"{kit_name}: the patterns read back differ from their step lines")
+
+
+def kit_document(kit_name, output_amplitude, parts, sounds, level_offset=0.0, patterns=None):
     names = []
     params = []
     for index, entry in enumerate(parts):
@@ -92,6 +200,8 @@ def kit_document(kit_name, output_amplitude, parts, sounds, level_offset=0.0):
 
     root = [f'{prefix}_Sound_Name="{name}"' for prefix, name in zip(PART_PREFIXES, names)]
     root.append(f'Kit_Name="{kit_name}"')
+    if patterns is not None:
+        params.append(patterns_element(patterns))
     return XML_DECLARATION + "<Velmorin " + " ".join(root) + ">\n" + "\n".join(params) + "\n</Velmorin>\n"
 
 
@@ -127,11 +237,18 @@ def main():
             raise ValueError(f"{name} is identical to {signatures[signature]}")
         signatures[signature] = name
 
+    kit_names = [kit[0] for kit in KITS]
+    if sorted(PATTERNS) != sorted(kit_names):
+        raise ValueError(f"patterns are written for {sorted(PATTERNS)}, the kits are {sorted(kit_names)}")
     kit_files = {}
     for index, (kit_name, output_amplitude, parts, *level_offset) in enumerate(KITS):
         if len(parts) != 12:
             raise ValueError(f"{kit_name} has {len(parts)} parts")
-        kit_files[f"{index:02d}_{kit_name}.vlp"] = kit_document(kit_name, output_amplitude, parts, sounds, *level_offset)
+        check_patterns(kit_name, PATTERNS[kit_name])
+        text = kit_document(kit_name, output_amplitude, parts, sounds, *level_offset,
+                            patterns=PATTERNS[kit_name])
+        check_written_patterns(kit_name, text, PATTERNS[kit_name])
+        kit_files[f"{index:02d}_{kit_name}.vlp"] = text
 
     write_folder(out / "FactorySounds", sound_files)
     write_folder(out / "FactoryKits", kit_files)

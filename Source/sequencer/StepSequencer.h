@@ -1,0 +1,98 @@
+#pragma once
+
+#include "PatternBank.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <optional>
+
+// Plays the pattern bank in time. Each block it is told what the host's
+// transport says and turns the steps that fall inside the block into note-ons
+// at their exact samples, on the note road every MIDI note takes.
+//
+// Where a step sounds is worked out from the song position in quarter notes,
+// never counted from when playback started: a host's loops, jumps, tempo
+// changes and starts in the middle of a bar all give the step the position
+// gives. Without a host position the sequencer keeps a clock of its own.
+class StepSequencer
+{
+public:
+    // What the host reports for a block.
+    struct Transport
+    {
+        bool playing = false;
+        std::optional<double> ppq; // position of the block's first sample, in quarter notes
+        std::optional<double> bpm;
+    };
+
+    // The sequencer's parameters as plain values.
+    struct Settings
+    {
+        bool on = false;
+        int pattern = 0;             // the Pattern parameter: what should play
+        int rateIndex = 2;           // 1/8, 1/8T, 1/16, 1/16T, 1/32
+        double swing = 50.0;         // percent, 50 (straight) to 75
+        int fillRateIndex = 2;       // 2, 3, 4, 6, 8 hits
+        double tempo = 120.0;        // BPM of the own clock when the host gives none
+    };
+
+    static constexpr int firstNote = 36; // part p plays note 36 + p
+    static constexpr int normalVelocity = 100;
+    static constexpr int accentVelocity = 127;
+
+    // A host position further than this from where the last block ended is a
+    // relocation; closer, it is the host's clock wandering.
+    static constexpr double relocationSeconds = 0.002;
+
+    static double quartersPerStep (int rateIndex) noexcept;
+    static int fillHits (int fillRateIndex) noexcept;
+
+    // Message thread or before processing.
+    void prepare (double sampleRate) noexcept;
+
+    // Any thread: runs the sequencer from its own clock, from step 1, while no
+    // host transport plays (the window's PLAY). A host transport that starts
+    // ends it.
+    void setFreeRunning (bool shouldRun) noexcept { freeRunning.store (shouldRun); }
+    bool isFreeRunning() const noexcept { return freeRunning.load(); }
+
+    // Audio thread: adds the block's hits to `hits` as note-ons.
+    void process (const Transport&, const Settings&, const PatternBank&, int numSamples, juce::MidiBuffer& hits) noexcept;
+
+    // Any thread: what the last block played. The pattern that plays differs
+    // from the Pattern parameter while a change waits for the pattern's end.
+    bool isPlaying() const noexcept { return playing.load (std::memory_order_relaxed); }
+    bool isFollowingHost() const noexcept { return followingHost.load (std::memory_order_relaxed); }
+    int getPlayingPattern() const noexcept { return playingPattern.load (std::memory_order_relaxed); }
+    int getPlayingStep() const noexcept { return playingStep.load (std::memory_order_relaxed); } // 0 to 31
+
+private:
+    enum class Clock { stopped, host, own };
+
+    struct Grid
+    {
+        double quartersPerStep, swing;
+        int fills;
+
+        double stepStart (juce::int64 step) const noexcept;
+        double stepSpan (juce::int64 step) const noexcept;
+        juce::int64 stepAt (double quarters) const noexcept;
+    };
+
+    void stop() noexcept;
+    void playEvents (const Grid&, const Settings&, const PatternBank&, double blockStart, double quartersPerSample,
+                     int numSamples, juce::MidiBuffer& hits) noexcept;
+
+    double sampleRate = 48000.0;
+    std::atomic<bool> freeRunning { false };
+
+    Clock clock = Clock::stopped;
+    double ownPosition = 0.0;    // quarters since the own clock started
+    double expectedPosition = 0.0; // where the host should be at the next block
+    double cursor = 0.0;         // events before this time (quarters) are done
+    int activePattern = 0;
+
+    std::atomic<bool> playing { false }, followingHost { false };
+    std::atomic<int> playingPattern { 0 }, playingStep { 0 };
+};

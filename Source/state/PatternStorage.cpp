@@ -1,0 +1,131 @@
+#include "PatternStorage.h"
+
+#include "ParameterLayout.h"
+
+namespace PatternStorage
+{
+namespace
+{
+constexpr int version = 1;
+const char* const flagNames[] { "trigger", "accent", "fill" };
+constexpr PatternBank::Flag flags[] { PatternBank::Flag::trigger, PatternBank::Flag::accent, PatternBank::Flag::fill };
+
+// The settings' attributes and their parameters.
+struct Setting { const char* attribute; const char* parameterId; };
+constexpr Setting settings[] {
+    { "rate", ParameterIds::stepRate },
+    { "swing", ParameterIds::swing },
+    { "fillRate", ParameterIds::fillRate },
+    { "tempo", ParameterIds::tempo },
+};
+
+juce::String patternName (int pattern) { return juce::String::charToString ((juce::juce_wchar) ('A' + pattern)); }
+
+int patternIndex (const juce::String& name)
+{
+    return name.length() == 1 && name[0] >= 'A' && name[0] < 'A' + PatternBank::numPatterns ? (int) (name[0] - 'A') : -1;
+}
+
+// At most eight hexadecimal digits; anything else reads as no steps.
+std::uint32_t parseMask (const juce::String& text)
+{
+    if (text.isEmpty() || text.length() > 8 || ! text.containsOnly ("0123456789abcdefABCDEF"))
+        return 0;
+    return (std::uint32_t) text.getHexValue64();
+}
+
+// A whole number written as text, or nothing.
+std::optional<int> parseInt (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || trimmed.length() > 9 || ! trimmed.containsOnly ("-0123456789"))
+        return std::nullopt;
+    return trimmed.getIntValue();
+}
+
+void writeSetting (juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    float normalised;
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
+    {
+        const auto index = choice->choices.indexOf (text);
+        if (index < 0)
+            return;
+        normalised = choice->convertTo0to1 ((float) index);
+    }
+    else
+    {
+        const auto value = text.getDoubleValue();
+        if (! text.trim().containsOnly ("0123456789.-+eE") || text.trim().isEmpty() || ! std::isfinite (value))
+            return;
+        normalised = parameter.convertTo0to1 ((float) juce::jlimit ((double) parameter.getNormalisableRange().start,
+                                                                      (double) parameter.getNormalisableRange().end, value));
+    }
+    if (parameter.getValue() != normalised)
+        parameter.setValueNotifyingHost (normalised);
+}
+}
+
+std::unique_ptr<juce::XmlElement> toXml (const PatternBank& bank, juce::AudioProcessorValueTreeState& parameters)
+{
+    auto element = std::make_unique<juce::XmlElement> (tag);
+    element->setAttribute ("version", version);
+    for (const auto& setting : settings)
+        if (auto* parameter = parameters.getParameter (setting.parameterId))
+            element->setAttribute (setting.attribute, parameter->getCurrentValueAsText());
+
+    for (int pattern = 0; pattern < PatternBank::numPatterns; ++pattern)
+    {
+        const auto steps = bank.get (pattern);
+        if (steps == PatternBank::Pattern {})
+            continue;
+
+        auto* patternElement = element->createNewChildElement ("PATTERN");
+        patternElement->setAttribute ("name", patternName (pattern));
+        patternElement->setAttribute ("length", steps.length);
+        for (int part = 0; part < PatternBank::numParts; ++part)
+        {
+            const auto& masks = steps.parts[(size_t) part];
+            if (masks == PatternBank::PartSteps {})
+                continue;
+            auto* partElement = patternElement->createNewChildElement ("PART");
+            partElement->setAttribute ("index", part);
+            for (int f = 0; f < 3; ++f)
+                partElement->setAttribute (flagNames[f], juce::String::toHexString ((juce::int64) masks[flags[f]]).paddedLeft ('0', 8));
+        }
+    }
+    return element;
+}
+
+void read (const juce::XmlElement& element, PatternBank& bank, juce::AudioProcessorValueTreeState& parameters)
+{
+    std::array<PatternBank::Pattern, PatternBank::numPatterns> patterns {};
+
+    for (const auto* patternElement : element.getChildWithTagNameIterator ("PATTERN"))
+    {
+        const auto pattern = patternIndex (patternElement->getStringAttribute ("name"));
+        if (pattern < 0)
+            continue;
+
+        auto& steps = patterns[(size_t) pattern];
+        steps.length = juce::jlimit (1, PatternBank::maxSteps,
+                                     parseInt (patternElement->getStringAttribute ("length")).value_or (PatternBank::defaultLength));
+
+        for (const auto* partElement : patternElement->getChildWithTagNameIterator ("PART"))
+        {
+            const auto part = parseInt (partElement->getStringAttribute ("index")).value_or (-1);
+            if (part < 0 || part >= PatternBank::numParts)
+                continue;
+            for (int f = 0; f < 3; ++f)
+                steps.parts[(size_t) part][flags[f]] = parseMask (partElement->getStringAttribute (flagNames[f]));
+        }
+    }
+
+    for (int pattern = 0; pattern < PatternBank::numPatterns; ++pattern)
+        bank.set (pattern, patterns[(size_t) pattern]);
+
+    for (const auto& setting : settings)
+        if (auto* parameter = parameters.getParameter (setting.parameterId); parameter != nullptr && element.hasAttribute (setting.attribute))
+            writeSetting (*parameter, element.getStringAttribute (setting.attribute));
+}
+}
