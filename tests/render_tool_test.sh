@@ -50,6 +50,23 @@ expect_failure "malformed kit file" --kit "$work/broken.vlp"
 expect_failure "state that is not a state" --state "$work/broken.vlp"
 expect_failure "missing state" --state "$work/none.bin"
 
+# Pattern renders and MIDI files: bad input exits with 2.
+expect_code() {
+  local code=$1; shift
+  "$render" "$@" >/dev/null 2>&1
+  local got=$?
+  if [ "$got" -eq "$code" ]; then echo "ok: exit $code for $*"; else echo "FAIL: exit $got, not $code, for $*"; failures=$((failures + 1)); fi
+}
+expect_failure "unknown pattern letter" --pattern M
+expect_code 2 --pattern M
+expect_code 2 --pattern A --bars 0
+expect_code 2 --pattern A --bars 65
+expect_code 2 --pattern A --bpm 39
+expect_code 2 --pattern A --bpm 301
+expect_code 2 --pattern A --midi-out /proc/velmorin.mid
+expect_code 2 --pattern A --tail 0 --bars 1 --output /proc/velmorin.wav
+expect_failure "--midi-out without a pattern" --midi-out "$work/x.mid"
+
 # A one-track MIDI file: note 60 on at tick 0, off at tick 96 (96 ticks per quarter).
 printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x0c\x00\x90\x3c\x64\x60\x80\x3c\x00\x00\xff\x2f\x00' > "$work/one-note.mid"
 if out=$("$render" "$work/one-note.mid" --rate 44100 --block 17 --tail 0.5 --output "$work/one.wav" 2>&1) \
@@ -118,6 +135,26 @@ if out=$("$render" --oneshots "$work/shots" --kit Leftfield_Kit --variations 2 2
   echo "ok: one-shot export wrote 24 trimmed files"
 else
   echo "FAIL: one-shot export: $out"; failures=$((failures + 1))
+fi
+
+# The sequencer plays a factory pattern: the same hits, to the sample, in
+# blocks of 32 and of 512 (the waves differ only where a block's settings
+# apply, so they are compared where the first hit starts).
+for block in 32 512; do
+  "$render" --kit Technoid_Kit --pattern A --bars 1 --bpm 130 --seed 3 --tail 0.5 --block "$block" --output "$work/loop_$block.wav" >"$work/loop_$block.txt" 2>&1
+done
+if grep -q 'peak -' "$work/loop_32.txt" && cmp -s "$work/loop_32.wav" "$work/loop_512.wav"; then
+  echo "ok: pattern render, identical in blocks of 32 and 512: $(cat "$work/loop_512.txt")"
+else
+  echo "FAIL: pattern render: $(cat "$work/loop_32.txt" "$work/loop_512.txt")"; failures=$((failures + 1))
+fi
+
+# A pattern as a standard MIDI file: type 0, one track, 960 ticks a quarter.
+if out=$("$render" --kit Technoid_Kit --pattern A --bpm 130 --midi-out "$work/a.mid" 2>&1) \
+   && [ "$(head -c 14 "$work/a.mid" | od -An -tx1 | tr -d ' \n')" = "4d546864000000060000000103c0" ]; then
+  echo "ok: pattern MIDI file: $out"
+else
+  echo "FAIL: pattern MIDI file: $out"; failures=$((failures + 1))
 fi
 
 [ "$failures" -eq 0 ]

@@ -17,6 +17,24 @@ juce::AudioProcessor::BusesLayout layoutFor (const juce::AudioProcessor& process
 
     return layout;
 }
+
+// A host's transport: playing from quarter 0 for a given number of quarters.
+struct PlayingTransport : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+
+    void moveTo (int sample, const OfflineRenderSettings& settings)
+    {
+        const auto quarters = sample * settings.transportBpm / (60.0 * settings.sampleRate);
+        info.setIsPlaying (quarters < settings.transportQuarters);
+        info.setPpqPosition (quarters);
+        info.setBpm (settings.transportBpm);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        info.setTimeInSamples (sample);
+    }
+
+    PositionInfo info;
+};
 }
 
 juce::AudioBuffer<float> renderOffline (VelmorinAudioProcessor& processor,
@@ -28,7 +46,12 @@ juce::AudioBuffer<float> renderOffline (VelmorinAudioProcessor& processor,
     processor.setRateAndBufferSizeDetails (settings.sampleRate, settings.blockSize);
     processor.prepareToPlay (settings.sampleRate, settings.blockSize);
 
-    const auto lastEventTime = sequence.getNumEvents() > 0 ? sequence.getEndTime() : 0.0;
+    PlayingTransport transport;
+    if (settings.transportQuarters > 0.0)
+        processor.setPlayHead (&transport);
+
+    const auto transportSeconds = settings.transportQuarters * 60.0 / settings.transportBpm;
+    const auto lastEventTime = juce::jmax (sequence.getNumEvents() > 0 ? sequence.getEndTime() : 0.0, transportSeconds);
     const auto totalSamples = (int) std::ceil ((lastEventTime + settings.tailSeconds) * settings.sampleRate);
     const auto numChannels = processor.getTotalNumOutputChannels();
 
@@ -41,6 +64,7 @@ juce::AudioBuffer<float> renderOffline (VelmorinAudioProcessor& processor,
     {
         const auto length = juce::jmin (settings.blockSize, totalSamples - start);
         midi.clear();
+        transport.moveTo (start, settings);
 
         for (; nextEvent < sequence.getNumEvents(); ++nextEvent)
         {
@@ -63,6 +87,7 @@ juce::AudioBuffer<float> renderOffline (VelmorinAudioProcessor& processor,
             result.copyFrom (channel, start, view, channel, 0, length);
     }
 
+    processor.setPlayHead (nullptr);
     processor.releaseResources();
     return result;
 }

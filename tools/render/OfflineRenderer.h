@@ -10,6 +10,11 @@ struct OfflineRenderSettings
     int blockSize = 512;
     double tailSeconds = 2.6; // rendered after the last event
     bool multiOut = false;    // false: the main stereo pair only
+
+    // A host transport playing from the song start for this many quarter
+    // notes at this tempo (none when 0), as a DAW's would for the sequencer.
+    double transportQuarters = 0.0;
+    double transportBpm = 120.0;
 };
 
 // The host-side buffer of every output channel for the whole render. In

@@ -1,10 +1,12 @@
-// velmorin-render: renders a standard MIDI file, or the built-in demo pattern,
-// through the instrument to WAV files, as a host would play it.
+// velmorin-render: renders a standard MIDI file, the built-in demo pattern or
+// the sequencer playing one of the kit's patterns through the instrument to
+// WAV files, as a host would play it; or writes a pattern as a MIDI file.
 
 #include "DemoPattern.h"
 #include "KitExport.h"
 #include "OfflineRenderer.h"
 #include "OneShotExport.h"
+#include "sequencer/PatternMidiFile.h"
 #include "state/PluginState.h"
 
 #include <cmath>
@@ -26,6 +28,13 @@ const char* const usage =
     "  --variations N      hits per part for --oneshots, 1 to 100 (default: 1)\n"
     "  --sfz DIR           instead: the kit as samples and an SFZ instrument in\n"
     "                      DIR/<kit name>/ (three velocity layers, four round robins)\n"
+    "  --pattern A..L      instead: the sequencer plays this pattern of the kit from its\n"
+    "                      start, with the kit's step rate, swing and fills\n"
+    "  --bars N            bars of 4/4 the pattern plays, 1 to 64 (default: 4, or 1\n"
+    "                      with --midi-out)\n"
+    "  --bpm BPM           tempo of the pattern, 40 to 300 (default: 120)\n"
+    "  --midi-out FILE     with --pattern: write the pattern as a standard MIDI file\n"
+    "                      (notes 36 to 47) instead of rendering it\n"
     "  --kit NAME|FILE     start from a factory kit (by name) or a kit file (.vlp)\n"
     "  --state FILE        start from a saved host state\n"
     "  --seed N            seed every random generator: the same seed, MIDI and kit\n"
@@ -42,6 +51,10 @@ struct Options
     juce::String kit;
     juce::File state;
     std::optional<juce::int64> seed;
+    int pattern = -1;
+    std::optional<int> bars;
+    double bpm = 120.0;
+    juce::File midiOut;
     OfflineRenderSettings render;
 };
 
@@ -103,6 +116,28 @@ Options parseArguments (const juce::StringArray& args)
                 throw UsageError { "--seed must be a whole number" };
             options.seed = (juce::int64) seed;
         }
+        else if (arg == "--pattern")
+        {
+            const auto letter = i + 1 < args.size() ? args[++i].trim().toUpperCase() : juce::String();
+            if (letter.length() != 1 || letter[0] < 'A' || letter[0] > 'L')
+                throw UsageError { "--pattern must be a letter from A to L" + (letter.isEmpty() ? juce::String() : ", not \"" + args[i] + "\"") };
+            options.pattern = (int) (letter[0] - 'A');
+        }
+        else if (arg == "--bars")
+        {
+            const auto bars = numberArgument (args, i, 1.0, 64.0);
+            if (bars != std::floor (bars))
+                throw UsageError { "--bars must be a whole number" };
+            options.bars = (int) bars;
+        }
+        else if (arg == "--bpm")
+            options.bpm = numberArgument (args, i, 40.0, 300.0);
+        else if (arg == "--midi-out")
+        {
+            if (i + 1 >= args.size())
+                throw UsageError { arg + " needs a file name" };
+            options.midiOut = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+        }
         else if (arg == "--multi")
             options.render.multiOut = true;
         else if (arg == "--sfz")
@@ -145,6 +180,10 @@ Options parseArguments (const juce::StringArray& args)
         throw UsageError { "--oneshots plays single hits and takes no MIDI file" };
     if (options.sfzFolder != juce::File() && (options.midiFile != juce::File() || options.oneShotFolder != juce::File()))
         throw UsageError { "--sfz exports the kit and takes no MIDI file or --oneshots" };
+    if (options.pattern >= 0 && (options.midiFile != juce::File() || options.oneShotFolder != juce::File() || options.sfzFolder != juce::File()))
+        throw UsageError { "--pattern plays the sequencer and takes no MIDI file, --oneshots or --sfz" };
+    if (options.midiOut != juce::File() && options.pattern < 0)
+        throw UsageError { "--midi-out writes a pattern: name it with --pattern" };
 
     return options;
 }
@@ -268,9 +307,46 @@ int exportSfz (const Options& options)
     return 0;
 }
 
+int writePatternMidi (const Options& options)
+{
+    VelmorinAudioProcessor processor;
+    if (! setUp (processor, options))
+        return 1;
+
+    const auto bars = options.bars.value_or (1);
+    const auto file = PatternMidiFile::make (processor.patterns.get (options.pattern), processor.sequencerSettings(),
+                                             options.bpm, 4.0 * bars);
+    if (auto result = PatternMidiFile::write (file, options.midiOut); result.failed())
+    {
+        std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
+        return 2;
+    }
+    std::cout << options.midiOut.getFullPathName() << ": pattern " << (char) ('A' + options.pattern) << ", " << bars
+              << (bars == 1 ? " bar" : " bars") << " at " << options.bpm << " BPM\n";
+    return 0;
+}
+
+// The sequencer of the kit playing one pattern, as a DAW's transport would
+// play it from the song start.
+void setUpPattern (VelmorinAudioProcessor& processor, Options& options)
+{
+    const auto set = [&processor] (const char* id, float plain)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    };
+    set (ParameterIds::sequencerOn, 1.0f);
+    set (ParameterIds::pattern, (float) options.pattern);
+    options.render.transportQuarters = 4.0 * options.bars.value_or (4);
+    options.render.transportBpm = options.bpm;
+}
+
 int run (const juce::StringArray& args)
 {
-    const auto options = parseArguments (args);
+    auto options = parseArguments (args);
+
+    if (options.midiOut != juce::File())
+        return writePatternMidi (options);
 
     if (options.sfzFolder != juce::File())
         return exportSfz (options);
@@ -278,18 +354,24 @@ int run (const juce::StringArray& args)
     if (options.oneShotFolder != juce::File())
         return exportOneShots (options);
 
+    // With --pattern the sequencer plays, and no MIDI.
     juce::MidiMessageSequence sequence;
-    if (options.midiFile == juce::File())
+    if (options.pattern < 0 && options.midiFile == juce::File())
         sequence = makeDemoPattern();
-    else if (auto result = readMidiFile (options.midiFile, sequence); result.failed())
+    else if (options.pattern < 0)
     {
-        std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
-        return 1;
+        if (auto result = readMidiFile (options.midiFile, sequence); result.failed())
+        {
+            std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
+            return 1;
+        }
     }
 
     VelmorinAudioProcessor processor;
     if (! setUp (processor, options))
         return 1;
+    if (options.pattern >= 0)
+        setUpPattern (processor, options);
 
     const auto audio = renderOffline (processor, sequence, options.render);
     const auto rate = options.render.sampleRate;
@@ -299,7 +381,7 @@ int run (const juce::StringArray& args)
         if (auto result = writeWavFile (options.output, audio, 0, 2, rate); result.failed())
         {
             std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
-            return 1;
+            return 2;
         }
         std::cout << describe (options.output, audio, 0, rate) << "\n";
         return 0;

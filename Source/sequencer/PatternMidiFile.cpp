@@ -1,0 +1,67 @@
+#include "PatternMidiFile.h"
+
+#include <cmath>
+
+namespace PatternMidiFile
+{
+double onePass (const PatternBank::Pattern& pattern, const StepSequencer::Settings& settings)
+{
+    return pattern.length * StepSequencer::quartersPerStep (settings.rateIndex);
+}
+
+juce::MidiFile make (const PatternBank::Pattern& pattern, const StepSequencer::Settings& settings, double bpm, double quarters)
+{
+    // The sequencer itself places the hits: it plays the pattern as a host
+    // at this tempo would hear it, one quarter a block.
+    PatternBank bank;
+    bank.set (0, pattern);
+    auto playing = settings;
+    playing.on = true;
+    playing.pattern = 0;
+
+    StepSequencer sequencer;
+    const auto ticksPerSecond = ticksPerQuarter * bpm / 60.0;
+    sequencer.prepare (ticksPerSecond); // a sample is a tick
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::tempoMetaEvent ((int) std::lround (60.0e6 / bpm)), 0.0);
+    track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
+
+    const auto totalTicks = (int) std::lround (quarters * ticksPerQuarter);
+    const auto noteTicks = juce::jmax (1, (int) std::lround (StepSequencer::quartersPerStep (settings.rateIndex) * ticksPerQuarter
+                                                             / (2.0 * StepSequencer::fillHits (settings.fillRateIndex))));
+    juce::MidiBuffer hits;
+    for (int start = 0; start < totalTicks; start += ticksPerQuarter)
+    {
+        const auto length = juce::jmin (ticksPerQuarter, totalTicks - start);
+        hits.clear();
+        sequencer.process ({ true, (double) start / ticksPerQuarter, bpm }, playing, bank, length, hits);
+        for (const auto metadata : hits)
+        {
+            const auto tick = (double) (start + metadata.samplePosition);
+            auto on = metadata.getMessage();
+            track.addEvent (on, tick);
+            track.addEvent (juce::MidiMessage::noteOff (on.getChannel(), on.getNoteNumber()), tick + noteTicks);
+        }
+    }
+    track.updateMatchedPairs();
+    track.addEvent (juce::MidiMessage::endOfTrack(), juce::jmax ((double) totalTicks, track.getEndTime()));
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (ticksPerQuarter);
+    file.addTrack (track);
+    return file;
+}
+
+juce::Result write (const juce::MidiFile& midi, const juce::File& target)
+{
+    juce::TemporaryFile temporary (target);
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+        if (! stream.openedOk() || ! midi.writeTo (stream, 0) || (stream.flush(), stream.getStatus().failed()))
+            return juce::Result::fail ("cannot write " + target.getFullPathName());
+    }
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("cannot write " + target.getFullPathName());
+    return juce::Result::ok();
+}
+}
