@@ -208,3 +208,75 @@ void BM_FactoryContentRegistration (benchmark::State& state)
 }
 BENCHMARK (BM_FactoryContentRegistration)->Unit (benchmark::kMillisecond);
 }
+
+// The sequencer at its busiest: every part on every step at 1/32, each step a
+// roll of eight hits, a host playing at 120 BPM. The sequencer's own work per
+// block, and the whole block with the engine rendering what it plays.
+void fillEveryStep (PatternBank& bank)
+{
+    for (int part = 0; part < PatternBank::numParts; ++part)
+        for (int step = 0; step < PatternBank::maxSteps; ++step)
+            for (auto flag : { PatternBank::Flag::trigger, PatternBank::Flag::fill })
+                bank.setStep (0, part, step, flag, true);
+}
+
+struct SteadyHost : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    void advance (int samples)
+    {
+        info.setIsPlaying (true);
+        info.setBpm (120.0);
+        info.setPpqPosition (info.getPpqPosition().orFallback (0.0) + samples * 2.0 / rate);
+    }
+    PositionInfo info;
+};
+
+void BM_SequencerBlock (benchmark::State& state)
+{
+    PatternBank bank;
+    fillEveryStep (bank);
+    StepSequencer::Settings settings;
+    settings.on = true;
+    settings.rateIndex = 4;
+    settings.fillRateIndex = 4;
+    StepSequencer sequencer;
+    sequencer.prepare (rate);
+    juce::MidiBuffer hits;
+    hits.ensureSize (16 * 1024);
+    double ppq = 0.0;
+    for (auto _ : state)
+    {
+        hits.clear();
+        sequencer.process ({ true, ppq, 120.0 }, settings, bank, blockSize, hits);
+        ppq += blockSize * 2.0 / rate;
+        benchmark::DoNotOptimize (hits.data.getRawDataPointer());
+    }
+}
+BENCHMARK (BM_SequencerBlock);
+
+void BM_ProcessorWithSequencer (benchmark::State& state)
+{
+    VelmorinAudioProcessor processor;
+    setPlain (processor, "polyphony", 2.0f);
+    setPlain (processor, ParameterIds::sequencerOn, 1.0f);
+    setPlain (processor, ParameterIds::stepRate, 4.0f);
+    setPlain (processor, ParameterIds::fillRate, 4.0f);
+    processor.patterns.clear();
+    fillEveryStep (processor.patterns);
+    SteadyHost host;
+    processor.setPlayHead (&host);
+    processor.prepareToPlay (rate, blockSize);
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
+    juce::MidiBuffer none;
+
+    for (auto _ : state)
+    {
+        host.advance (blockSize);
+        processor.processBlock (buffer, none);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    processor.setPlayHead (nullptr);
+    reportRealTimeFactor (state, blockSize);
+}
+BENCHMARK (BM_ProcessorWithSequencer);

@@ -2,15 +2,11 @@
 
 #include "FuzzCommon.h"
 #include "state/ExternalXml.h"
-#include "state/KitFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& processor = fuzzedProcessor();
     if (auto kit = ExternalXml::parse (reinterpret_cast<const char*> (data), size))
-    {
-        KitFile::replaceTree (*kit, processor.parameters);
-        processor.kits.readSoundNamesFromTree();
-    }
+        processor.kits.loadFactoryKit (*kit); // the road of every kit load, patterns included
     return 0;
 }

@@ -93,3 +93,53 @@ TEST_F (RealtimeSanitizerTest, ProcessBlockWithAnEditorOpen)
     runSteadyState (processor);
     processor.editorBeingDeleted (editor.get());
 }
+
+TEST_F (RealtimeSanitizerTest, ProcessBlockWithTheSequencerPlayingEveryPart)
+{
+    // Every part on every step at 1/32, each step a roll of eight, while a
+    // host plays, loops back every two bars and changes the block size.
+    struct Host : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    } host;
+
+    VelmorinAudioProcessor processor;
+    const auto set = [&processor] (const char* id, float plain)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    };
+    set (ParameterIds::sequencerOn, 1.0f);
+    set (ParameterIds::pattern, 0.0f);
+    set (ParameterIds::stepRate, 4.0f);
+    set (ParameterIds::fillRate, 4.0f);
+    set ("polyphony", 2.0f);
+    for (int part = 0; part < 12; ++part)
+        for (int step = 0; step < 32; ++step)
+            for (auto flag : { PatternBank::Flag::trigger, PatternBank::Flag::fill })
+                processor.patterns.setStep (0, part, step, flag, true);
+
+    processor.setPlayHead (&host);
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 256);
+    juce::Random random (9);
+    double ppq = -1.0; // a count-in first
+    int hitsHeard = 0;
+    for (int block = 0; block < 4000; ++block)
+    {
+        const auto size = 1 + random.nextInt (256);
+        host.info.setIsPlaying (true);
+        host.info.setBpm (150.0);
+        host.info.setPpqPosition (ppq);
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), size);
+        processInRealtime (processor, view, midi);
+        hitsHeard += view.getMagnitude (0, 0, size) > 0.0f ? 1 : 0;
+        ppq += size * 150.0 / (60.0 * 48000.0);
+        if (ppq >= 8.0)
+            ppq = 0.0;
+    }
+    processor.setPlayHead (nullptr);
+    EXPECT_GT (hitsHeard, 1000);
+}
