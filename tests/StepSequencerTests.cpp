@@ -399,6 +399,7 @@ TEST (StepSequencer, FreeRunningStartsAtStepOneAndTheHostTakesOver)
 
     sequencer.setFreeRunning (true);
     std::vector<Block> noHost (200, Block { {}, 512 });
+    noHost.insert (noHost.begin() + 100, Block { {}, 0 }); // an empty block moves nothing
     expectSameHits (play (sequencer, bank, settings, noHost), expectedHits (0.0, 100.0, 200 * 512 / sampleRate, settings),
                     "free running at the Tempo parameter");
     EXPECT_TRUE (sequencer.isPlaying());

@@ -216,6 +216,46 @@ TEST (Vst3Module, PlaysANoteAudiblyAndFinitely)
     EXPECT_LT (peak, 1.2f);
 }
 
+TEST (Vst3Module, ItsSequencerFollowsTheHostsTransport)
+{
+    // The host's transport reaches the sequencer through the VST3 process
+    // context: silent while stopped, the start-up kit's pattern A while playing.
+    struct Transport : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    } transport;
+
+    const auto plugin = loadVelmorin();
+    ASSERT_NE (plugin.instance, nullptr);
+    auto& instance = *plugin.instance;
+    ownParameters (instance)[554]->setValueNotifyingHost (1.0f); // Sequencer ON
+    instance.setPlayHead (&transport);
+    instance.prepareToPlay (48000.0, 480);
+
+    const auto peakOver = [&] (int blocks, bool playing)
+    {
+        float peak = 0.0f;
+        juce::AudioBuffer<float> buffer (instance.getTotalNumOutputChannels(), 480);
+        for (int block = 0; block < blocks; ++block)
+        {
+            transport.info.setIsPlaying (playing);
+            transport.info.setBpm (120.0);
+            transport.info.setPpqPosition (block * 480 / 24000.0);
+            juce::MidiBuffer midi;
+            buffer.clear();
+            instance.processBlock (buffer, midi);
+            peak = std::max (peak, buffer.getMagnitude (0, 0, 480));
+        }
+        return peak;
+    };
+
+    EXPECT_EQ (peakOver (100, false), 0.0f);
+    EXPECT_GT (peakOver (200, true), 0.05f);
+    instance.setPlayHead (nullptr);
+    instance.releaseResources();
+}
+
 TEST (Vst3Module, OpensItsWindowWhileAudioRuns)
 {
     const auto plugin = loadVelmorin();

@@ -4,11 +4,6 @@
 
 namespace PatternMidiFile
 {
-double onePass (const PatternBank::Pattern& pattern, const StepSequencer::Settings& settings)
-{
-    return pattern.length * StepSequencer::quartersPerStep (settings.rateIndex);
-}
-
 juce::MidiFile make (const PatternBank::Pattern& pattern, const StepSequencer::Settings& settings, double bpm, double quarters)
 {
     // The sequencer itself places the hits: it plays the pattern as a host

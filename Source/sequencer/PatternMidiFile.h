@@ -16,9 +16,6 @@ namespace PatternMidiFile
     // `quarters` of the pattern played from its first step.
     juce::MidiFile make (const PatternBank::Pattern&, const StepSequencer::Settings&, double bpm, double quarters);
 
-    // The quarters of one pass of the pattern.
-    double onePass (const PatternBank::Pattern&, const StepSequencer::Settings&);
-
     // Writes the file whole or not at all.
     juce::Result write (const juce::MidiFile&, const juce::File&);
 }

@@ -51,11 +51,14 @@ void StepSequencer::stop() noexcept
 void StepSequencer::process (const Transport& transport, const Settings& settings, const PatternBank& bank,
                              int numSamples, juce::MidiBuffer& hits) noexcept
 {
+    if (numSamples <= 0)
+        return; // an empty block moves nothing
+
     const auto hostPositioned = transport.playing && transport.ppq && std::isfinite (*transport.ppq);
     if (hostPositioned)
         freeRunning.store (false, std::memory_order_relaxed); // the host wins
 
-    const auto wanted = ! settings.on || numSamples <= 0 ? Clock::stopped
+    const auto wanted = ! settings.on ? Clock::stopped
                         : hostPositioned                  ? Clock::host
                         : transport.playing || freeRunning.load (std::memory_order_relaxed) ? Clock::own
                                                                                              : Clock::stopped;

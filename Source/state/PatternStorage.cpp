@@ -2,6 +2,9 @@
 
 #include "ParameterLayout.h"
 
+#include <cmath>
+#include <optional>
+
 namespace PatternStorage
 {
 namespace
