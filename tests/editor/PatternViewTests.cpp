@@ -516,6 +516,8 @@ TEST_F (PatternViewTest, EditMenuLengthAndPagesWorkOnTheShownPattern)
     EXPECT_EQ (view.getPage(), 0);
     EXPECT_FALSE (secondPage.isEnabled());
     EXPECT_EQ (processor.patterns.lengthOf (0), 12) << "A untouched";
+    press (window.main(), cellCentre (5, 12));
+    EXPECT_EQ (step (1, 5, 12), "T") << "a step beyond the length is set all the same";
 
     // CLEAR empties the steps and keeps the length.
     EXPECT_TRUE (choose (view.createEditMenu(), "CLEAR"));
