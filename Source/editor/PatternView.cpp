@@ -336,7 +336,6 @@ PatternView::PatternView (VelmorinAudioProcessor& p, const std::array<juce::Colo
     editButton.onClick = [this] { showEditMenu(); };
 
     setOpaque (true);
-    showPatternIfChanged();
     refresh();
 }
 
@@ -361,13 +360,13 @@ void PatternView::resized()
     editButton.setBounds (770, 290, 80, 24);
 }
 
-juce::Rectangle<int> PatternView::nameArea (int part) const { return { 6, 56 + rowPitch * part, 66, cellHeight }; }
+juce::Rectangle<int> PatternView::nameArea (int part) { return { 6, 56 + rowPitch * part, 66, cellHeight }; }
 
 void PatternView::paint (juce::Graphics& g)
 {
     g.fillAll (background);
 
-    g.setFont (juce::Font (11.0f));
+    g.setFont (nameFont);
     for (int part = 0; part < numParts; ++part)
     {
         const auto area = nameArea (part);
@@ -383,7 +382,7 @@ void PatternView::paint (juce::Graphics& g)
     }
 
     g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (10.0f));
+    g.setFont (captionFont);
     for (const auto& place : sequencerPlaces)
         g.drawText (place.caption, place.captionArea, juce::Justification::centredRight, false);
     g.drawText (lengthPlace.caption, lengthPlace.captionArea, juce::Justification::centredRight, false);

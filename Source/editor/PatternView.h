@@ -74,7 +74,7 @@ private:
     void showNames();
     void showEditMenu();
     void showStepMenu (int part, int step);
-    juce::Rectangle<int> nameArea (int part) const;
+    static juce::Rectangle<int> nameArea (int part);
 
     VelmorinAudioProcessor& processor;
     const std::array<juce::Colour, numParts> partColours;
@@ -100,6 +100,7 @@ private:
     nvks::gui::TwoWaySwitch pageSwitch { "1-16", "17-32" };
     juce::TextButton editButton { "EDIT" };
     bool lengthDragging = false;
+    const juce::Font nameFont { 11.0f }, captionFont { 10.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternView)
 };
