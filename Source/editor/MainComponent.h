@@ -19,8 +19,8 @@
 // Everything the window shows, always at its 860 x 630 layout size (the editor
 // scales it): the engine panel of the focused part or the pattern view (the
 // SOUND | PATTERN switch chooses), the twelve pad strips, the command row and
-// the kit bar. A 60 ms timer keeps names, routing text, the
-// strips' activity glow and the controls up to date; it changes, and so
+// the kit bar. A 60 ms timer keeps names, routing text, the strips' activity
+// glow, the controls and the pattern view up to date; it changes, and so
 // repaints, only what shows something else than before, so that an open window
 // with nothing changing costs next to nothing.
 class MainComponent : public juce::Component,
