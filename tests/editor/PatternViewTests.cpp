@@ -182,6 +182,8 @@ TEST_F (PatternViewTest, SwitchShowsOneViewAtATimeAndTheWindowReopensInTheLastOn
         shows (false);
         click (pattern);
         shows (true);
+        click (pattern);
+        shows (true);
         EXPECT_EQ (view.getBounds(), juce::Rectangle<int> (0, 0, 860, 320));
         EXPECT_EQ (clickTarget (main, { 650, 24 }), &pattern) << "in front of the view";
         click (sound);
@@ -395,6 +397,13 @@ TEST_F (PatternViewTest, PlayAndStopDriveTheSequencerUnlessAHostPlays)
         EXPECT_EQ (play.getToggleState(), isLit) << what;
     };
     shows ("PLAY", false, "at first");
+
+    // In a plug-in's window the Space bar is the host's.
+    window.editor->addToDesktop (0);
+    window.editor->setVisible (true);
+    EXPECT_FALSE (window.editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_FALSE (processor.sequencer.isFreeRunning());
+    window.editor->removeFromDesktop();
 
     click (play);
     EXPECT_EQ (plainValue (processor, ParameterIds::sequencerOn), 1.0f);
