@@ -145,6 +145,10 @@ public:
     // not saved with the state.
     int editorFocusedPart = 0;
 
+    // Whether the editor showed the pattern view rather than the engine panel
+    // when it closed; message thread only, not saved with the state.
+    bool editorShowsPatterns = false;
+
     // The amount of each engine panel's part randomiser (entry 12 unused);
     // message thread only, kept while no editor is open.
     std::array<float, numParts + 1> randomizerAmounts { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,

@@ -100,6 +100,17 @@ MainComponent::MainComponent (VelmorinAudioProcessor& p)
         button->addListener (this);
     }
 
+    // Behind the switch, which shows in both views.
+    patternView = std::make_unique<PatternView> (*processor, partColours, attachments, &midiLearnManager);
+    patternView->setFocusedPart (focusedPart);
+    patternView->onPartNameClicked = [this] (int part) { focusPart (part); };
+    addChildComponent (*patternView);
+    viewSwitch.half (0).setTitle ("Show Sound");
+    viewSwitch.half (1).setTitle ("Show Pattern");
+    viewSwitch.onChange = [this] (int index) { showPatterns (index == 1); };
+    addAndMakeVisible (viewSwitch);
+    showPatterns (processor->editorShowsPatterns);
+
     for (auto& caption : groupLabels.captions)
         addAndMakeVisible (*caption);
     addAndMakeVisible (*outputAmp.caption);
@@ -138,6 +149,41 @@ MainComponent::~MainComponent()
 {
     processor->setWindowLoadsPrograms (false);
     processor->editorFocusedPart = focusedPart;
+    processor->editorShowsPatterns = patternsShown;
+    if (spaceBarWindow != nullptr)
+        spaceBarWindow->removeKeyListener (&spaceBarPlays);
+}
+
+void MainComponent::showPatterns (bool shouldShowPatterns)
+{
+    patternsShown = shouldShowPatterns;
+    viewSwitch.setChosen (patternsShown ? 1 : 0);
+    tabs.setVisible (! patternsShown);
+    patternView->setVisible (patternsShown);
+    if (patternsShown)
+        patternView->refresh();
+}
+
+void MainComponent::parentHierarchyChanged()
+{
+    if (! juce::JUCEApplicationBase::isStandaloneApp())
+        return;
+
+    auto* window = getTopLevelComponent();
+    if (window == spaceBarWindow.getComponent())
+        return;
+    if (spaceBarWindow != nullptr)
+        spaceBarWindow->removeKeyListener (&spaceBarPlays);
+    spaceBarWindow = window;
+    window->addKeyListener (&spaceBarPlays);
+}
+
+bool MainComponent::SpaceBarPlays::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key != juce::KeyPress (juce::KeyPress::spaceKey))
+        return false;
+    main.patternView->playOrStop();
+    return true;
 }
 
 void MainComponent::buildStrip (int part)
@@ -190,6 +236,8 @@ void MainComponent::buildStrip (int part)
 void MainComponent::resized()
 {
     tabs.setBounds (layout.panelArea);
+    patternView->setBounds (layout.panelArea);
+    viewSwitch.setBounds (520, 12, 180, 24);
 
     for (int part = 0; part < numParts; ++part)
         strips[(size_t) part]->layout (layout.stripCell (part));
@@ -314,6 +362,9 @@ void MainComponent::timerCallback()
     // First, so that the panels' layouts follow their tuned-mode toggles at once.
     attachments.refresh();
 
+    if (patternsShown)
+        patternView->refresh();
+
     for (int part = 0; part < numParts; ++part)
     {
         if (auto* panel = getPanel (part))
@@ -341,6 +392,7 @@ void MainComponent::focusPart (int part)
     focusedPart = part;
     repaint (layout.stripCell (part));
     tabs.setCurrentTabIndex (part, false);
+    patternView->setFocusedPart (part);
 }
 
 void MainComponent::buttonClicked (juce::Button* button)

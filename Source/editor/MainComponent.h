@@ -7,17 +7,20 @@
 #include "editor/LogoComponent.h"
 #include "editor/NSTransparentLook.h"
 #include "editor/PadStrip.h"
+#include "editor/PatternView.h"
 #include "editor/SavePrompt.h"
 #include "editor/ParameterAttachments.h"
 #include "editor/SynthEngineComponent.h"
+#include "gui/TwoWaySwitch.h"
 
 #include <array>
 #include <optional>
 
 // Everything the window shows, always at its 860 x 630 layout size (the editor
-// scales it): the engine panel of the focused part, the twelve pad strips, the
-// command row and the kit bar. A 60 ms timer keeps names, routing text, the
-// strips' activity glow and the controls up to date; it changes, and so
+// scales it): the engine panel of the focused part or the pattern view (the
+// SOUND | PATTERN switch chooses), the twelve pad strips, the command row and
+// the kit bar. A 60 ms timer keeps names, routing text, the strips' activity
+// glow, the controls and the pattern view up to date; it changes, and so
 // repaints, only what shows something else than before, so that an open window
 // with nothing changing costs next to nothing.
 class MainComponent : public juce::Component,
@@ -33,6 +36,7 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override;
     void timerCallback() override;
+    void parentHierarchyChanged() override;
 
     bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
     void filesDropped (const juce::StringArray& files, int x, int y) override;
@@ -54,6 +58,8 @@ public:
 
     int getFocusedPart() const noexcept { return focusedPart; }
     juce::TabbedComponent& getTabs() noexcept { return tabs; }
+    PatternView& getPatternView() noexcept { return *patternView; }
+    bool showsPatterns() const noexcept { return patternsShown; }
     SynthEngineComponent* getPanel (int part);
     velmorin::CCMapperUIManager& getMidiLearnManager() noexcept { return midiLearnManager; }
     juce::Colour getPartColour (int part) const { return partColours[(size_t) part]; }
@@ -63,6 +69,7 @@ public:
 private:
     void buildStrip (int part);
     void focusPart (int part);
+    void showPatterns (bool);
     void showKitMenu();
     void showSaveKitPrompt();
     void chooseExportFolder();
@@ -121,6 +128,23 @@ private:
     } kitNavigator;
 
     std::unique_ptr<nvks::gui::IconButtonControl> menuButton;
+
+    nvks::gui::TwoWaySwitch viewSwitch { "SOUND", "PATTERN" };
+    bool patternsShown = false;
+    // Made once the attachments exist, which must go before it.
+    std::unique_ptr<PatternView> patternView;
+
+    // The standalone app has no host to take the Space bar: there it plays
+    // and stops the sequencer, unless a text field or the pattern grid, which
+    // see the key first, use it.
+    struct SpaceBarPlays : juce::KeyListener
+    {
+        explicit SpaceBarPlays (MainComponent& m) : main (m) {}
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+        MainComponent& main;
+    } spaceBarPlays { *this };
+    juce::Component::SafePointer<juce::Component> spaceBarWindow;
+
     ParameterAttachments attachments;
     std::unique_ptr<velmorin::LogoComponent> productLogo, makerLogo;
     std::unique_ptr<SavePrompt> savePrompt;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "PatternBank.h"
+
+#include <juce_core/juce_core.h>
+
+// The whole-pattern edits of the pattern view's EDIT menu, on plain copies.
+namespace PatternTransforms
+{
+using Pattern = PatternBank::Pattern;
+
+// Every part's steps move one step earlier (later) within the pattern's
+// length; the step pushed off one end comes back at the other. Steps beyond
+// the length stay where they are.
+Pattern shiftedLeft (Pattern);
+Pattern shiftedRight (Pattern);
+
+// Steps 1 to 16 copied to 17 to 32, and the length 32.
+Pattern doubled (Pattern);
+
+// A new pattern of the given length that sounds like music: each part plays
+// by the category its sound's name starts with (KICK mostly on the beats, SNR
+// on the backbeat, HAT densely, PERC, FX and SYNTH sparsely), with a few
+// accents and fills.
+Pattern randomised (int length, const juce::StringArray& soundNames, juce::Random&);
+}
