@@ -528,9 +528,9 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 StepSequencer::Transport VelmorinAudioProcessor::readTransport()
 {
     StepSequencer::Transport transport;
-    if (auto* playHead = getPlayHead())
+    if (auto* host = getPlayHead())
     {
-        if (const auto position = playHead->getPosition())
+        if (const auto position = host->getPosition())
         {
             transport.playing = position->getIsPlaying();
             if (const auto ppq = position->getPpqPosition())
