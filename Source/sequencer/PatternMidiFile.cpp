@@ -33,8 +33,9 @@ juce::MidiFile make (const PatternBank::Pattern& pattern, const StepSequencer::S
         for (const auto metadata : hits)
         {
             const auto tick = (double) (start + metadata.samplePosition);
-            auto on = metadata.getMessage();
-            track.addEvent (on, tick);
+            auto on = metadata.getMessage(); // stamped with its sample in the block
+            on.setTimeStamp (tick);
+            track.addEvent (on);
             track.addEvent (juce::MidiMessage::noteOff (on.getChannel(), on.getNoteNumber()), tick + noteTicks);
         }
     }
