@@ -539,7 +539,14 @@ StepSequencer::Transport VelmorinAudioProcessor::readTransport()
                 transport.bpm = *bpm;
         }
     }
+    hostTempo.store (transport.bpm.value_or (0.0), std::memory_order_relaxed);
     return transport;
+}
+
+std::optional<double> VelmorinAudioProcessor::getHostTempo() const noexcept
+{
+    const auto bpm = hostTempo.load (std::memory_order_relaxed);
+    return std::isfinite (bpm) && bpm > 0.0 ? std::optional<double> (bpm) : std::nullopt;
 }
 
 StepSequencer::Settings VelmorinAudioProcessor::sequencerSettings() const noexcept

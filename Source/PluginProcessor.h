@@ -71,7 +71,7 @@ public:
 
     // Message thread: plays the part from the start of the next block, as a note
     // that always sounds. Dropped when the queue is full.
-    bool playPart (int part, int velocity = 100) noexcept { return padHits.post ({ part, velocity }); }
+    bool playPart (int part, int velocity = padVelocity) noexcept { return padHits.post ({ part, velocity }); }
 
     // Whether choosing a part's sound in the window plays it; kept in the
     // preferences file for every instance.
@@ -90,6 +90,9 @@ public:
     // The sequencer's parameters as they are now.
     StepSequencer::Settings sequencerSettings() const noexcept;
 
+    // Any thread: the tempo the host gave with the last block, if it gave one.
+    std::optional<double> getHostTempo() const noexcept;
+
     // Message thread: an open window's timer loads pending programs, and the
     // processor's own rests meanwhile, so that one timer wakes the thread.
     void setWindowLoadsPrograms (bool);
@@ -106,6 +109,7 @@ public:
     // The voices the polyphony choice gives, as of the last block.
     int getNumVoices() const { return availableVoices.load (std::memory_order_relaxed); }
 
+    static constexpr int padVelocity = 100;
     static constexpr int numOutputBuses = 16;
     static constexpr int maxVoices = 16; // the HIGH polyphony choice
     static constexpr double smoothingSeconds = 0.06;
@@ -177,6 +181,7 @@ private:
     std::atomic<float>* outputAmplitudeValue = nullptr;
     std::atomic<float>* polyphonyValue = nullptr;
     std::array<std::atomic<float>*, numSequencerParameters> sequencerValues {};
+    std::atomic<double> hostTempo { 0.0 }; // 0: the last block came without one
 
     VelmorinSynthesiser synth;
     // The synthesiser owns them; kept here so that the audio thread reaches them
