@@ -30,7 +30,25 @@ float peakOf (const juce::AudioBuffer<float>& audio, int start, int length)
     return juce::jmax (audio.getMagnitude (0, start, length), audio.getMagnitude (1, start, length));
 }
 
-// One hit from a quiet engine, until it has died away (or 10 s).
+bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int channel = 0; channel < 2; ++channel)
+        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
+
+juce::File unusedFolder (const juce::File& parent, const juce::String& name)
+{
+    auto folder = PresetFolder::fileNamed (parent, name);
+    for (int n = 2; folder.exists(); ++n)
+        folder = PresetFolder::fileNamed (parent, name + " " + juce::String (n));
+    return folder;
+}
+} // namespace
+
 juce::AudioBuffer<float> renderHit (VelmorinAudioProcessor& engine, int part, int velocity, double sampleRate)
 {
     // Preparing again clears the filters and output stage a hit before left.
@@ -61,16 +79,6 @@ juce::AudioBuffer<float> renderHit (VelmorinAudioProcessor& engine, int part, in
     return hit;
 }
 
-bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int channel = 0; channel < 2; ++channel)
-        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
-
 juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
 {
     auto stream = std::make_unique<juce::FileOutputStream> (file);
@@ -87,15 +95,6 @@ juce::Result writeWav (const juce::File& file, const juce::AudioBuffer<float>& a
         return juce::Result::fail ("Could not write " + file.getFullPathName());
     return juce::Result::ok();
 }
-
-juce::File unusedFolder (const juce::File& parent, const juce::String& name)
-{
-    auto folder = PresetFolder::fileNamed (parent, name);
-    for (int n = 2; folder.exists(); ++n)
-        folder = PresetFolder::fileNamed (parent, name + " " + juce::String (n));
-    return folder;
-}
-} // namespace
 
 std::unique_ptr<VelmorinAudioProcessor> makeEngine (const juce::MemoryBlock& hostState, const Settings& settings)
 {

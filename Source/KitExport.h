@@ -35,6 +35,13 @@ namespace KitExport
     juce::Result write (VelmorinAudioProcessor& engine, const juce::File& parent, const Settings&,
                         const Progress&, juce::File& written);
 
+    // One hit of the part from the engine at this velocity, until it has died
+    // away (trimmed as below), as every file of the export holds.
+    juce::AudioBuffer<float> renderHit (VelmorinAudioProcessor& engine, int part, int velocity, double sampleRate);
+
+    // 24-bit stereo WAV.
+    juce::Result writeWav (const juce::File&, const juce::AudioBuffer<float>&, double sampleRate);
+
     // Ends a rendered hit where it has fallen below -90 dBFS for good, with a
     // 5 ms fade to zero, and never after 10 seconds.
     void trimHit (juce::AudioBuffer<float>& hit, double sampleRate);
