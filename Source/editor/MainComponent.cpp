@@ -1,5 +1,6 @@
 #include "MainComponent.h"
 
+#include "editor/DraggedFiles.h"
 #include "editor/Labels.h"
 #include "editor/PresetMenu.h"
 #include "state/PresetFolder.h"
@@ -223,6 +224,7 @@ void MainComponent::buildStrip (int part)
         focusPart (part);
         processor->playPart (part);
     };
+    strip.pad.fileToDrag = [this, part] { return DraggedFiles::writePartHit (*processor, part); };
 
     addAndMakeVisible (strip.focusButton);
     strip.focusButton.addListener (this);

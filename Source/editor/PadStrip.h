@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/DragOutSource.h"
 #include "editor/MIDIMappableControls.h"
 
 // One part's small mixer channel under the engine panel: level and pan knobs,
@@ -8,11 +9,13 @@
 // covering the whole cell lies behind them.
 struct PadStrip
 {
-    // The strip's foot, its name and colour bar: pressing it plays the part.
-    struct Pad : juce::Component
+    // The strip's foot, its name and colour bar: pressing it plays the part,
+    // and dragging it out of the window hands over a hit of it as a file.
+    struct Pad : DragOutSource
     {
-        void mouseDown (const juce::MouseEvent&) override
+        void mouseDown (const juce::MouseEvent& e) override
         {
+            DragOutSource::mouseDown (e);
             if (onPress != nullptr)
                 onPress();
         }

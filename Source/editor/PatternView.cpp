@@ -1,5 +1,6 @@
 #include "PatternView.h"
 
+#include "editor/DraggedFiles.h"
 #include "editor/PatternEdit.h"
 #include "sequencer/PatternTransforms.h"
 
@@ -70,6 +71,34 @@ public:
 
 private:
     const juce::Font font { 12.0f };
+};
+
+//==============================================================================
+// "MIDI" in a box of the value boxes' kind, outlined as something to take hold
+// of: dragged out of the window, it carries one pass of the shown pattern.
+class PatternView::MidiHandle : public DragOutSource
+{
+public:
+    MidiHandle()
+    {
+        setTitle ("Drag Pattern As MIDI");
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        const auto area = getLocalBounds().toFloat();
+        g.setColour (juce::Colours::black);
+        g.fillRoundedRectangle (area, 3.0f);
+        g.setColour (lit);
+        g.drawRoundedRectangle (area.reduced (0.5f), 3.0f, 1.0f);
+        g.setColour (juce::Colours::white);
+        g.setFont (font);
+        g.drawText ("MIDI", getLocalBounds(), juce::Justification::centred, false);
+    }
+
+private:
+    const juce::Font font { 10.0f };
 };
 
 //==============================================================================
@@ -287,7 +316,8 @@ PatternView::PatternView (VelmorinAudioProcessor& p, const std::array<juce::Colo
       partColours (colours),
       patternParameter (*p.parameters.getRawParameterValue (ParameterIds::pattern)),
       grid (std::make_unique<Grid> (*this)),
-      lengthBox (std::make_unique<ValueBox>())
+      lengthBox (std::make_unique<ValueBox>()),
+      midiHandle (std::make_unique<MidiHandle>())
 {
     if (const auto seed = p.getRandomSeed())
         random.setSeed (*seed);
@@ -328,6 +358,9 @@ PatternView::PatternView (VelmorinAudioProcessor& p, const std::array<juce::Colo
     }
     sequencerBoxes[1]->setTextValueSuffix (" %");
 
+    midiHandle->fileToDrag = [this] { return DraggedFiles::writePattern (processor, getShownPattern()); };
+    addAndMakeVisible (*midiHandle);
+
     pageSwitch.half (0).setTitle ("Steps 1 To 16");
     pageSwitch.half (1).setTitle ("Steps 17 To 32");
     pageSwitch.onChange = [this] (int index) { setPage (index); };
@@ -356,6 +389,7 @@ void PatternView::resized()
     lengthBox->setBounds (lengthPlace.box);
     for (size_t i = 0; i < sequencerBoxes.size(); ++i)
         sequencerBoxes[i]->setBounds (sequencerPlaces[i].box);
+    midiHandle->setBounds (605, 292, 28, 20);
     pageSwitch.setBounds (640, 290, 110, 24);
     editButton.setBounds (770, 290, 80, 24);
 }

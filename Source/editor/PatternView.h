@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "editor/DragOutSource.h"
 #include "editor/MIDIMappableControls.h"
 #include "editor/ParameterAttachments.h"
 #include "gui/TwoWaySwitch.h"
@@ -11,7 +12,8 @@
 // The sequencer in the window, in place of the engine panel: the pattern
 // buttons A to L and PLAY in the top row, a grid of the twelve parts by sixteen
 // steps, and below it the pattern's length, the sequencer's parameters, the
-// page of a long pattern and the EDIT menu.
+// page of a long pattern, the MIDI handle (drag it out of the window to take
+// the pattern into a DAW) and the EDIT menu.
 //
 // The pattern shown is the Pattern parameter's; every edit goes through the
 // processor's undo manager. What the view shows (pattern, playhead, pattern
@@ -55,6 +57,7 @@ public:
 private:
     class Grid;
     class ValueBox;
+    class MidiHandle;
     using Flag = PatternBank::Flag;
 
     // Sets one flag of a step as a click does: a trigger turned off empties
@@ -97,6 +100,7 @@ private:
     std::unique_ptr<Grid> grid;
     std::unique_ptr<ValueBox> lengthBox;
     std::array<std::unique_ptr<ValueBox>, 4> sequencerBoxes; // STEP RATE, SWING, FILL RATE, TEMPO
+    std::unique_ptr<MidiHandle> midiHandle;
     nvks::gui::TwoWaySwitch pageSwitch { "1-16", "17-32" };
     juce::TextButton editButton { "EDIT" };
     bool lengthDragging = false;

@@ -1,0 +1,56 @@
+#include "DraggedFiles.h"
+
+#include "KitExport.h"
+#include "sequencer/PatternMidiFile.h"
+
+namespace DraggedFiles
+{
+namespace
+{
+juce::File fileNamed (const juce::String& name)
+{
+    const auto parent = folder();
+    if (! parent.createDirectory())
+        return {};
+    return parent.getChildFile (juce::File::createLegalFileName (name));
+}
+}
+
+juce::File folder()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Velmorin drags");
+}
+
+juce::File writePattern (const VelmorinAudioProcessor& processor, int pattern)
+{
+    const auto kit = processor.kitName.isNotEmpty() ? processor.kitName : juce::String ("Kit");
+    const auto file = fileNamed (kit + " " + juce::String::charToString ((juce::juce_wchar) ('A' + pattern)) + ".mid");
+    const auto shown = processor.patterns.get (pattern);
+    const auto settings = processor.sequencerSettings();
+    const auto quarters = shown.length * StepSequencer::quartersPerStep (settings.rateIndex);
+    const auto midi = PatternMidiFile::make (shown, settings, processor.getHostTempo().value_or (settings.tempo), quarters);
+    if (file == juce::File() || PatternMidiFile::write (midi, file).failed())
+        return {};
+    return file;
+}
+
+juce::File writePartHit (VelmorinAudioProcessor& processor, int part)
+{
+    const auto name = processor.soundNames[part];
+    const auto file = fileNamed ((name.isNotEmpty() ? name : partNoteName (part)) + ".wav");
+    if (file == juce::File())
+        return {};
+
+    KitExport::Settings settings;
+    settings.seed = processor.getRandomSeed().value_or (juce::Random::getSystemRandom().nextInt64());
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    const auto engine = KitExport::makeEngine (state, settings);
+    const auto hit = KitExport::renderHit (*engine, part, VelmorinAudioProcessor::padVelocity, settings.sampleRate);
+
+    juce::TemporaryFile temporary (file);
+    if (KitExport::writeWav (temporary.getFile(), hit, settings.sampleRate).failed() || ! temporary.overwriteTargetFileWithTemporary())
+        return {};
+    return file;
+}
+}

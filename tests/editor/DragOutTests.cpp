@@ -1,0 +1,202 @@
+// Dragging out of the window, through the real tree: the MIDI handle of the
+// pattern view hands over the shown pattern as a MIDI file, a pad a hit of its
+// part as a WAV file. The framework's X11 drag is replaced by a recorder of the
+// files it would have carried; the files are read back as a DAW would.
+
+#include "MainComponentTestHelpers.h"
+#include "editor/DraggedFiles.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstdlib>
+#include <tuple>
+
+using namespace window_testing;
+using namespace testing_helpers;
+
+namespace
+{
+struct FakePlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+
+struct DragOut : PresetFolderTest
+{
+    DragOut()
+    {
+        // The dragged files land in the test's own home, which goes with it.
+        temporaryFolder.createDirectory();
+        setenv ("TMPDIR", temporaryFolder.getFullPathName().toRawUTF8(), 1);
+        processor.seedRandomGenerators (3);
+        processor.prepareToPlay (48000.0, blockSize);
+    }
+
+    ~DragOut() override
+    {
+        processor.setPlayHead (nullptr);
+        unsetenv ("TMPDIR");
+        temporaryFolder.deleteRecursively();
+    }
+
+    // Presses `source` at its middle, drags through the points of the window
+    // and lets go; returns the files of every drag it started.
+    static juce::StringArray pressAndDrag (DragOutSource& source, const std::vector<juce::Point<float>>& throughWindow)
+    {
+        juce::StringArray dragged;
+        source.startDrag = [&dragged] (const juce::StringArray& files) { dragged.addArray (files); };
+        auto& window = *source.getTopLevelComponent();
+        const auto start = source.getLocalBounds().getCentre().toFloat();
+        auto at = start;
+        source.mouseDown (mouseEventAt (source, start, start));
+        for (auto point : throughWindow)
+            source.mouseDrag (mouseEventAt (source, at = source.getLocalPoint (&window, point), start));
+        source.mouseUp (mouseEventAt (source, at, start));
+        runPendingMessages();
+        return dragged;
+    }
+
+    // Along the window (860 x 630), out past its right edge, on, and back in.
+    inline static const std::vector<juce::Point<float>> outOfTheWindow { { 400, 200 }, { 900, 200 }, { 990, 250 }, { 400, 200 } };
+
+    void renderBlock()
+    {
+        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        lastPeak = buffer.getMagnitude (0, blockSize);
+    }
+
+    static constexpr int blockSize = 512;
+    const juce::File temporaryFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("tmp");
+    VelmorinAudioProcessor processor;
+    FakePlayHead host;
+    float lastPeak = 0.0f;
+};
+
+DragOutSource& dragSourceAt (MainComponent& main, juce::Point<int> point)
+{
+    auto* source = dynamic_cast<DragOutSource*> (clickTarget (main, point));
+    if (source == nullptr)
+        throw std::runtime_error ("nothing to drag there");
+    return *source;
+}
+
+// A note-on of a MIDI file: tick, note, velocity.
+using Hit = std::tuple<int, int, int>;
+}
+
+TEST_F (DragOut, TheMidiHandleCarriesOnePassOfTheShownPatternAtTheHostsTempoOrTheTempoParameter)
+{
+    // Pattern C, six eighth notes long: one pass is three quarters, 2880 ticks.
+    PatternBank::Pattern pattern;
+    pattern.length = 6;
+    pattern.parts[0].trigger = 0b0001'0001;
+    pattern.parts[3].trigger = pattern.parts[3].accent = 0b0000'0100;
+    pattern.parts[11].trigger = 0b0010'0000;
+    processor.patterns.set (2, pattern);
+    processor.patterns.set (0, {}); // another pattern than the one shown
+    for (auto [id, value] : { std::pair { ParameterIds::pattern, 2.0f }, std::pair { ParameterIds::stepRate, 0.0f },
+                              std::pair { ParameterIds::swing, 50.0f }, std::pair { ParameterIds::tempo, 97.5f } })
+        setPlainValue (processor, id, value);
+    processor.kitName = "Leftfield_Kit";
+    const std::vector<Hit> expectedHits { { 0, 36, 100 }, { 960, 39, 127 }, { 1920, 36, 100 }, { 2400, 47, 100 } };
+
+    OpenEditor open (processor);
+    auto& main = open.main();
+    click (*dynamic_cast<juce::Button*> (find (main, withTitle ("Show Pattern"))));
+    auto* handle = find (main, withTitle ("Drag Pattern As MIDI"));
+    ASSERT_NE (handle, nullptr);
+    EXPECT_EQ (handle->getBounds(), juce::Rectangle<int> (605, 292, 28, 20));
+    auto& source = dragSourceAt (main, handle->getBounds().getCentre());
+    ASSERT_EQ (&source, handle);
+
+    // A click, or a drag that stays inside the window, hands over nothing.
+    EXPECT_TRUE (pressAndDrag (source, {}).isEmpty());
+    EXPECT_TRUE (pressAndDrag (source, { { 400, 200 }, { 850, 620 }, { 0, 0 } }).isEmpty());
+
+    struct Case { const char* what; FakePlayHead* host; std::optional<double> hostBpm; const char* kitName, *fileName; int microsecondsPerQuarter; };
+    const Case cases[] = {
+        { "no host", nullptr, {}, "Leftfield_Kit", "Leftfield_Kit C.mid", 615385 },
+        { "a host at 140 BPM", &host, 140.0, "Leftfield_Kit", "Leftfield_Kit C.mid", 428571 },
+        { "a host without a tempo", &host, {}, "Leftfield_Kit", "Leftfield_Kit C.mid", 615385 },
+        { "a kit name no file may have", nullptr, {}, "Odd: \"Kit\"/2?", "Odd Kit2 C.mid", 615385 },
+    };
+    for (const auto& c : cases)
+    {
+        host.info = {};
+        if (c.hostBpm.has_value())
+            host.info.setBpm (*c.hostBpm);
+        processor.setPlayHead (c.host);
+        processor.kitName = c.kitName;
+        renderBlock();
+
+        const auto dragged = pressAndDrag (source, outOfTheWindow);
+        ASSERT_EQ (dragged.size(), 1) << c.what;
+        const juce::File file (dragged[0]);
+        EXPECT_EQ (file, DraggedFiles::folder().getChildFile (c.fileName)) << c.what;
+
+        juce::FileInputStream stream (file);
+        juce::MidiFile midi;
+        ASSERT_TRUE (stream.openedOk() && midi.readFrom (stream)) << c.what;
+        EXPECT_EQ (midi.getTimeFormat(), 960) << c.what;
+        ASSERT_EQ (midi.getNumTracks(), 1) << c.what;
+
+        juce::MidiMessageSequence tempos;
+        midi.findAllTempoEvents (tempos);
+        ASSERT_EQ (tempos.getNumEvents(), 1) << c.what;
+        EXPECT_EQ (std::lround (tempos.getEventPointer (0)->message.getTempoSecondsPerQuarterNote() * 1.0e6), c.microsecondsPerQuarter) << c.what;
+
+        const auto& track = *midi.getTrack (0);
+        std::vector<Hit> hits;
+        for (const auto* event : track)
+            if (event->message.isNoteOn())
+                hits.emplace_back (juce::roundToInt (event->message.getTimeStamp()), event->message.getNoteNumber(), event->message.getVelocity());
+        EXPECT_EQ (hits, expectedHits) << c.what;
+        EXPECT_EQ (track.getEndTime(), 2880.0) << c.what;
+    }
+}
+
+TEST_F (DragOut, APadPlaysWhenPressedAndCarriesAHitOfItsPartAsAWavFileWhenDraggedOut)
+{
+    OpenEditor open (processor);
+    auto& main = open.main();
+    auto& pad = dragSourceAt (main, padOf (2));
+    ASSERT_EQ (pad.getTitle(), "Pad");
+
+    const auto dragged = pressAndDrag (pad, outOfTheWindow);
+    ASSERT_EQ (dragged.size(), 1);
+    const juce::File file (dragged[0]);
+    EXPECT_EQ (file, DraggedFiles::folder().getChildFile (processor.soundNames[2] + ".wav"));
+    EXPECT_EQ (main.getFocusedPart(), 2);
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    const auto length = (int) reader->lengthInSamples;
+    ASSERT_GT (length, 480);
+    juce::AudioBuffer<float> hit (2, length);
+    ASSERT_TRUE (reader->read (&hit, 0, length, 0, true, true));
+
+    // It sounds, and ends in a 5 ms fade below -90 dBFS down to zero.
+    const auto fade = 240;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_GT (hit.getMagnitude (channel, 0, length), 0.01f) << channel;
+        EXPECT_LT (hit.getMagnitude (channel, length - fade, fade), juce::Decibels::decibelsToGain (-90.0f)) << channel;
+        EXPECT_EQ (hit.getSample (channel, length - 1), 0.0f) << channel;
+    }
+
+    // The press played the part, as a click does; the live instance
+    // rendered nothing for the file.
+    renderBlock();
+    EXPECT_GT (lastPeak, 1.0e-3f);
+    EXPECT_GT (processor.partLevels[2].load(), 0.0f);
+
+    // Inside the window the press is a click, and hands over nothing.
+    EXPECT_TRUE (pressAndDrag (pad, { { 200, 500 }, { 10, 620 } }).isEmpty());
+}
