@@ -3,7 +3,14 @@
 DragOutSource::DragOutSource()
 {
     startDrag = [this] (const juce::StringArray& files)
-    { juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false, this); };
+    {
+        // The framework's X11 drag puts paths into its URI list as they are, and
+        // a drop target reads a space or a % in a name as escapes: give it URIs.
+        juce::StringArray uris;
+        for (const auto& path : files)
+            uris.add (juce::URL (juce::File (path)).toString (false));
+        juce::DragAndDropContainer::performExternalDragDropOfFiles (uris, false, this);
+    };
 }
 
 void DragOutSource::mouseDown (const juce::MouseEvent&)

@@ -18,7 +18,7 @@ juce::File fileNamed (const juce::String& name)
 
 juce::File folder()
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Velmorin drags");
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmorin-drags");
 }
 
 juce::File writePattern (const VelmorinAudioProcessor& processor, int pattern)
