@@ -2,15 +2,7 @@
 
 DragOutSource::DragOutSource()
 {
-    startDrag = [this] (const juce::StringArray& files)
-    {
-        // The framework's X11 drag puts paths into its URI list as they are, and
-        // a drop target reads a space or a % in a name as escapes: give it URIs.
-        juce::StringArray uris;
-        for (const auto& path : files)
-            uris.add (juce::URL (juce::File (path)).toString (false));
-        juce::DragAndDropContainer::performExternalDragDropOfFiles (uris, false, this);
-    };
+    startDrag = [this] (const juce::StringArray& uris) { juce::DragAndDropContainer::performExternalDragDropOfFiles (uris, false, this); };
 }
 
 void DragOutSource::mouseDown (const juce::MouseEvent&)
@@ -25,6 +17,8 @@ void DragOutSource::mouseDrag (const juce::MouseEvent& e)
         return;
 
     dragStarted = true;
+    // The framework's X11 drag puts paths into its URI list as they are, and a
+    // drop target reads a space or a % in a name as escapes: it gets URIs.
     if (const auto file = fileToDrag(); file.existsAsFile())
-        startDrag ({ file.getFullPathName() });
+        startDrag ({ juce::URL (file).toString (false) });
 }

@@ -15,9 +15,9 @@ public:
     // over, or a non-file (when it could not be written) to drag nothing.
     std::function<juce::File()> fileToDrag;
 
-    // Starts the drag of the files: the framework's external drag and drop
-    // (X11 on Linux) unless a test watches in its place.
-    std::function<void (const juce::StringArray& files)> startDrag;
+    // Starts the drag of the files, given as file URIs: the framework's
+    // external drag and drop (X11 on Linux) unless a test watches in its place.
+    std::function<void (const juce::StringArray& uris)> startDrag;
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;

@@ -41,7 +41,7 @@ struct DragOut : PresetFolderTest
     }
 
     // Presses `source` at its middle, drags through the points of the window
-    // and lets go; returns the files of every drag it started.
+    // and lets go; returns the URIs of every drag it started.
     static juce::StringArray pressAndDrag (DragOutSource& source, const std::vector<juce::Point<float>>& throughWindow)
     {
         juce::StringArray dragged;
@@ -116,12 +116,20 @@ TEST_F (DragOut, TheMidiHandleCarriesOnePassOfTheShownPatternAtTheHostsTempoOrTh
     EXPECT_TRUE (pressAndDrag (source, {}).isEmpty());
     EXPECT_TRUE (pressAndDrag (source, { { 400, 200 }, { 850, 620 }, { 0, 0 } }).isEmpty());
 
-    struct Case { const char* what; FakePlayHead* host; std::optional<double> hostBpm; const char* kitName, *fileName; int microsecondsPerQuarter; };
+    struct Case
+    {
+        const char* what;
+        FakePlayHead* host;
+        std::optional<double> hostBpm;
+        const char *kitName, *fileName, *escapedName;
+        int microsecondsPerQuarter;
+    };
     const Case cases[] = {
-        { "no host", nullptr, {}, "Leftfield_Kit", "Leftfield_Kit C.mid", 615385 },
-        { "a host at 140 BPM", &host, 140.0, "Leftfield_Kit", "Leftfield_Kit C.mid", 428571 },
-        { "a host without a tempo", &host, {}, "Leftfield_Kit", "Leftfield_Kit C.mid", 615385 },
-        { "a kit name no file may have", nullptr, {}, "Odd: \"Kit\"/2?", "Odd Kit2 C.mid", 615385 },
+        { "no host", nullptr, {}, "Leftfield_Kit", "Leftfield_Kit C.mid", "Leftfield_Kit%20C.mid", 615385 },
+        { "a host at 140 BPM", &host, 140.0, "Leftfield_Kit", "Leftfield_Kit C.mid", "Leftfield_Kit%20C.mid", 428571 },
+        { "a host without a tempo", &host, {}, "Leftfield_Kit", "Leftfield_Kit C.mid", "Leftfield_Kit%20C.mid", 615385 },
+        { "a kit name no file may have", nullptr, {}, "Odd: \"Kit\"/2?", "Odd Kit2 C.mid", "Odd%20Kit2%20C.mid", 615385 },
+        { "a name with a per cent sign", nullptr, {}, "100%", "100% C.mid", "100%25%20C.mid", 615385 },
     };
     for (const auto& c : cases)
     {
@@ -134,8 +142,9 @@ TEST_F (DragOut, TheMidiHandleCarriesOnePassOfTheShownPatternAtTheHostsTempoOrTh
 
         const auto dragged = pressAndDrag (source, outOfTheWindow);
         ASSERT_EQ (dragged.size(), 1) << c.what;
-        const juce::File file (dragged[0]);
+        const auto file = juce::URL (dragged[0]).getLocalFile();
         EXPECT_EQ (file, DraggedFiles::folder().getChildFile (c.fileName)) << c.what;
+        EXPECT_EQ (dragged[0], "file://" + DraggedFiles::folder().getFullPathName() + "/" + c.escapedName) << c.what;
 
         juce::FileInputStream stream (file);
         juce::MidiFile midi;
@@ -167,7 +176,7 @@ TEST_F (DragOut, APadPlaysWhenPressedAndCarriesAHitOfItsPartAsAWavFileWhenDragge
 
     const auto dragged = pressAndDrag (pad, outOfTheWindow);
     ASSERT_EQ (dragged.size(), 1);
-    const juce::File file (dragged[0]);
+    const auto file = juce::URL (dragged[0]).getLocalFile();
     EXPECT_EQ (file, DraggedFiles::folder().getChildFile (processor.soundNames[2] + ".wav"));
     EXPECT_EQ (main.getFocusedPart(), 2);
 
