@@ -275,6 +275,29 @@ const Picture pictures[] = {
           return picture (*w.editor, layout.stripArea.withX (0).withWidth (layout.totalWidth));
       } },
 
+    { "pattern-view.png", []
+      {
+          Window w;
+          auto& processor = w.processor;
+          constexpr int blockSize = 512;
+          processor.prepareToPlay (48000.0, blockSize);
+
+          // The start-up kit's pattern A played with PLAY, without a host,
+          // through the audio callback until its playhead reaches step 6.
+          button (withTitle (w.main(), "Show Pattern")).triggerClick();
+          settle();
+          button (withTitle (w.main(), "Play")).triggerClick();
+          settle();
+          juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
+          for (int block = 0; block < 1000 && ! (processor.sequencer.isPlaying() && processor.sequencer.getPlayingStep() == 5); ++block)
+          {
+              juce::MidiBuffer midi;
+              processor.processBlock (buffer, midi);
+          }
+          settle();
+          return picture (*w.editor);
+      } },
+
     { "save-prompt.png", []
       {
           Window w;
