@@ -358,7 +358,7 @@ PatternView::PatternView (VelmorinAudioProcessor& p, const std::array<juce::Colo
     }
     sequencerBoxes[1]->setTextValueSuffix (" %");
 
-    midiHandle->fileToDrag = [this] { return DraggedFiles::writePattern (processor, getShownPattern()); };
+    midiHandle->fileToDrag = [this] { return DraggedFiles::writePattern (processor, shownIndex); };
     addAndMakeVisible (*midiHandle);
 
     pageSwitch.half (0).setTitle ("Steps 1 To 16");
