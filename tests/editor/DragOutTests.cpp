@@ -9,6 +9,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <tuple>
 
 using namespace window_testing;
@@ -28,6 +30,8 @@ struct DragOut : PresetFolderTest
     {
         // The dragged files land in the test's own home, which goes with it.
         temporaryFolder.createDirectory();
+        if (const auto* before = std::getenv ("TMPDIR"))
+            previousTemporaryFolder = before;
         setenv ("TMPDIR", temporaryFolder.getFullPathName().toRawUTF8(), 1);
         processor.seedRandomGenerators (3);
         processor.prepareToPlay (48000.0, blockSize);
@@ -36,7 +40,10 @@ struct DragOut : PresetFolderTest
     ~DragOut() override
     {
         processor.setPlayHead (nullptr);
-        unsetenv ("TMPDIR");
+        if (previousTemporaryFolder.has_value())
+            setenv ("TMPDIR", previousTemporaryFolder->c_str(), 1);
+        else
+            unsetenv ("TMPDIR");
         temporaryFolder.deleteRecursively();
     }
 
@@ -70,6 +77,7 @@ struct DragOut : PresetFolderTest
 
     static constexpr int blockSize = 512;
     const juce::File temporaryFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("tmp");
+    std::optional<std::string> previousTemporaryFolder;
     VelmorinAudioProcessor processor;
     FakePlayHead host;
     float lastPeak = 0.0f;
