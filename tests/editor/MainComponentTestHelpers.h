@@ -128,4 +128,20 @@ inline void mouseDownAt (juce::Component& main, juce::Point<int> point)
     target->mouseUp (mouseEventAt (*target, local, local));
     testing_helpers::runPendingMessages();
 }
+
+// Takes note of every area of a component, its children included, asked to be
+// repainted: a repaint reaches the component's cached image before its window.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return invalidate ({ 0, 0, 860, 630 }); }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        repainted.add (area.toString());
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::StringArray repainted;
+};
 }

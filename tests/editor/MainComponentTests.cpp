@@ -277,22 +277,6 @@ TEST_F (MainWindow, QuietTickChangesNoControl)
 
 namespace
 {
-// Takes note of every area of a component, its children included, asked to be
-// repainted: a repaint reaches the component's cached image before its window.
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return invalidate ({ 0, 0, 860, 630 }); }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        repainted.add (area.toString());
-        return true;
-    }
-    void releaseResources() override {}
-
-    juce::StringArray repainted;
-};
-
 // The areas one timer tick asks to repaint ("x y width height", separated by
 // "; "); then the window is painted, as the screen would be.
 std::string repaintedByTick (MainComponent& main)

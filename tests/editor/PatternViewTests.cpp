@@ -46,20 +46,6 @@ bool choose (const juce::PopupMenu& menu, const juce::String& text)
     return false;
 }
 
-// Takes note of every area of the window asked to be repainted.
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return invalidate ({ 0, 0, 860, 630 }); }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        repainted.add (area.toString());
-        return true;
-    }
-    void releaseResources() override {}
-    juce::StringArray repainted;
-};
-
 struct PatternViewTest : PresetFolderTest
 {
     PatternViewTest()

@@ -96,25 +96,25 @@ def step_masks(steps):
     return masks
 
 
-def check_patterns(kit_name, spec):
+def check_patterns(kit_name, kit_patterns):
     """Rejects what the sequencer could not hold or would silently change, and
     the slips a hand-written step line invites (a step too few or too many)."""
     where = f"{kit_name} patterns"
-    if spec["rate"] not in STEP_RATES:
-        raise ValueError(f"{where}: step rate {spec['rate']!r}")
-    if spec["fill_rate"] not in FILL_RATES:
-        raise ValueError(f"{where}: fill rate {spec['fill_rate']!r}")
-    if not 50 <= spec["swing"] <= 75:
-        raise ValueError(f"{where}: swing {spec['swing']}")
-    if not 40 <= spec["tempo"] <= 300:
-        raise ValueError(f"{where}: tempo {spec['tempo']}")
-    names = [name for name, _, _ in spec["patterns"]]
+    if kit_patterns["rate"] not in STEP_RATES:
+        raise ValueError(f"{where}: step rate {kit_patterns['rate']!r}")
+    if kit_patterns["fill_rate"] not in FILL_RATES:
+        raise ValueError(f"{where}: fill rate {kit_patterns['fill_rate']!r}")
+    if not 50 <= kit_patterns["swing"] <= 75:
+        raise ValueError(f"{where}: swing {kit_patterns['swing']}")
+    if not 40 <= kit_patterns["tempo"] <= 300:
+        raise ValueError(f"{where}: tempo {kit_patterns['tempo']}")
+    names = [name for name, _, _ in kit_patterns["patterns"]]
     if len(set(names)) != len(names):
         raise ValueError(f"{where}: pattern names repeat: {names}")
     # A to D are the groove, its variation, the break and the fill in every kit.
     if not set("ABCD") <= set(names):
         raise ValueError(f"{where}: A to D are not all there: {names}")
-    for name, length, parts in spec["patterns"]:
+    for name, length, parts in kit_patterns["patterns"]:
         where = f"{kit_name} pattern {name}"
         if name not in PATTERN_NAMES:
             raise ValueError(f"{where}: no such pattern")
@@ -131,11 +131,11 @@ def check_patterns(kit_name, spec):
                 raise ValueError(f"{where}, part {part}: {steps!r} holds {sorted(set(steps) - set(STEP_FLAGS))}")
 
 
-def patterns_element(spec):
+def patterns_element(kit_patterns):
     """The kit's PATTERNS element, indented as a child of the kit's root."""
-    lines = [f'  <PATTERNS version="1" rate="{spec["rate"]}" swing="{plain_number(spec["swing"])}" '
-             f'fillRate="{spec["fill_rate"]}" tempo="{plain_number(spec["tempo"])}">']
-    for name, length, parts in sorted(spec["patterns"], key=lambda pattern: pattern[0]):
+    lines = [f'  <PATTERNS version="1" rate="{kit_patterns["rate"]}" swing="{plain_number(kit_patterns["swing"])}" '
+             f'fillRate="{kit_patterns["fill_rate"]}" tempo="{plain_number(kit_patterns["tempo"])}">']
+    for name, length, parts in sorted(kit_patterns["patterns"], key=lambda pattern: pattern[0]):
         lines.append(f'    <PATTERN name="{name}" length="{length}">')
         for part, steps in sorted(parts.items()):
             trigger, accent, fill = step_masks(steps)
@@ -147,19 +147,19 @@ def patterns_element(spec):
     return "\n".join(lines)
 
 
-def check_written_patterns(kit_name, text, spec):
+def check_written_patterns(kit_name, text, kit_patterns):
     """Reads the patterns back from the finished document, as the instrument
     would, and compares them with their step lines."""
     root = ElementTree.fromstring(text.encode("utf-8"))
     element = root[-1]
     if element.tag != "PATTERNS":
         raise ValueError(f"{kit_name}: PATTERNS is not the last element")
-    settings = dict(version="1", rate=spec["rate"], swing=plain_number(spec["swing"]),
-                    fillRate=spec["fill_rate"], tempo=plain_number(spec["tempo"]))
+    settings = dict(version="1", rate=kit_patterns["rate"], swing=plain_number(kit_patterns["swing"]),
+                    fillRate=kit_patterns["fill_rate"], tempo=plain_number(kit_patterns["tempo"]))
     if element.attrib != settings:
         raise ValueError(f"{kit_name}: settings read back as {element.attrib}")
     expected = {name: (length, {part: steps for part, steps in parts.items() if plays(steps)})
-                for name, length, parts in spec["patterns"]}
+                for name, length, parts in kit_patterns["patterns"]}
     read = {}
     for pattern in element:
         length = int(pattern.get("length"))
