@@ -82,7 +82,9 @@ public:
     MidiHandle()
     {
         setTitle ("Drag Pattern As MIDI");
-        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        // Not the framework's dragging hand: on Linux it decodes that one from
+        // a GIF, and its GIF decoder indexes out of bounds.
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
     }
 
     void paint (juce::Graphics& g) override
