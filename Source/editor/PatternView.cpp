@@ -324,6 +324,12 @@ PatternView::PatternView (VelmorinAudioProcessor& p, const std::array<juce::Colo
     if (const auto seed = p.getRandomSeed())
         random.setSeed (*seed);
 
+    // The grid takes the keys only when clicked: a window that gains the focus,
+    // or a click on a control of the view, would otherwise hand them to the
+    // grid, whose Space toggles a step rather than playing and stopping.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    addMouseListener (&keysLeaveTheGrid, true);
+
     const auto setUp = [this] (juce::TextButton& button, const juce::String& title)
     {
         button.setTitle (title);
@@ -374,7 +380,10 @@ PatternView::PatternView (VelmorinAudioProcessor& p, const std::array<juce::Colo
     refresh();
 }
 
-PatternView::~PatternView() = default;
+PatternView::~PatternView()
+{
+    removeMouseListener (&keysLeaveTheGrid);
+}
 
 int PatternView::getShownPattern() const noexcept
 {
@@ -429,6 +438,22 @@ void PatternView::mouseDown (const juce::MouseEvent& e)
     for (int part = 0; part < numParts; ++part)
         if (nameArea (part).contains (e.getPosition()) && onPartNameClicked != nullptr)
             onPartNameClicked (part);
+}
+
+std::unique_ptr<juce::ComponentTraverser> PatternView::createKeyboardFocusTraverser()
+{
+    struct NoDefault final : juce::KeyboardFocusTraverser
+    {
+        juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
+    };
+    return std::make_unique<NoDefault>();
+}
+
+void PatternView::KeysLeaveTheGrid::mouseDown (const juce::MouseEvent& e)
+{
+    auto& grid = *view.grid;
+    if (e.eventComponent != &grid && ! grid.isParentOf (e.eventComponent) && grid.hasKeyboardFocus (true))
+        grid.giveAwayKeyboardFocus();
 }
 
 void PatternView::setFocusedPart (int part)

@@ -51,6 +51,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     static constexpr int stepsPerPage = 16;
 
@@ -58,6 +59,15 @@ private:
     class Grid;
     class ValueBox;
     class MidiHandle;
+
+    // A click anywhere in the view but on the grid takes the keys from the
+    // grid, so that Space plays and stops again.
+    struct KeysLeaveTheGrid final : juce::MouseListener
+    {
+        explicit KeysLeaveTheGrid (PatternView& v) : view (v) {}
+        void mouseDown (const juce::MouseEvent&) override;
+        PatternView& view;
+    } keysLeaveTheGrid { *this };
     using Flag = PatternBank::Flag;
 
     // Sets one flag of a step as a click does: a trigger turned off empties

@@ -315,6 +315,24 @@ TEST_F (PatternViewTest, KeysMoveARingCursorAndToggleTheFlags)
     key (juce::KeyPress::spaceKey);
     EXPECT_EQ (step (0, 2, 16), "T");
 
+    // Through the window: a click on another control of the view takes the
+    // keys from the grid, so that Space plays and stops again; a click on a
+    // cell gives them back.
+    const auto pressAt = [&window] (juce::Point<int> inView)
+    {
+        auto* peer = window.editor->getPeer();
+        const auto at = window.editor->getLocalPoint (&window.view(), inView).toFloat();
+        const auto time = juce::Time::currentTimeMillis();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
+                                juce::MouseInputSource::defaultPressure, 0.0f, time);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, juce::MouseInputSource::defaultPressure, 0.0f, time + 10);
+        runPendingMessages();
+    };
+    pressAt ({ 25, 24 }); // pattern A's button
+    EXPECT_FALSE (grid.hasKeyboardFocus (false));
+    pressAt (PatternView::cellArea (5, 0).getCentre());
+    EXPECT_TRUE (grid.hasKeyboardFocus (false));
+
     window.editor->removeFromDesktop();
 }
 
@@ -384,9 +402,13 @@ TEST_F (PatternViewTest, PlayAndStopDriveTheSequencerUnlessAHostPlays)
     };
     shows ("PLAY", false, "at first");
 
-    // In a plug-in's window the Space bar is the host's.
+    // In a plug-in's window the Space bar is the host's. A window that gains
+    // the focus keeps it: the grid, whose Space toggles a step, takes the keys
+    // only when clicked.
     window.editor->addToDesktop (0);
     window.editor->setVisible (true);
+    window.editor->grabKeyboardFocus();
+    EXPECT_FALSE (window.grid().hasKeyboardFocus (false));
     EXPECT_FALSE (window.editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey)));
     EXPECT_FALSE (processor.sequencer.isFreeRunning());
     window.editor->removeFromDesktop();
