@@ -1,17 +1,17 @@
-// The standalone app: the framework's own, except for where it plays until
-// the user chooses an audio device.
+// The standalone app: the plug-in in a window of its own, playing through ALSA
+// or as a JACK client.
+
+#include "standalone/StandaloneWindow.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 namespace
 {
 // Under a JACK server the sound card's ports belong to the client "system",
-// where JACK instruments play by default. The framework lists JACK clients as
-// devices only while a server runs, so without one no device has this name and
-// the app starts on the first device type's default (ALSA). A device chosen in
-// the app's audio settings, which the framework saves, takes precedence.
+// where JACK instruments play by default. JACK clients are listed as devices
+// only while a server runs, so without one no device has this name and the
+// app starts on the first device type's default (ALSA). A device chosen in
+// the app's audio settings, which are saved, takes precedence.
 const juce::String firstStartDevice { "system" };
 
 class VelmorinStandaloneApp final : public juce::JUCEApplication
@@ -32,12 +32,7 @@ public:
 
     void initialise (const juce::String&) override
     {
-        const auto background = juce::LookAndFeel::getDefaultLookAndFeel()
-                                    .findColour (juce::ResizableWindow::backgroundColourId);
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background,
-                                                                     appProperties.getUserSettings(),
-                                                                     false, firstStartDevice);
-        closeUnusedAudioInput();
+        mainWindow = std::make_unique<StandaloneWindow> (*appProperties.getUserSettings(), firstStartDevice);
         mainWindow->setVisible (true);
     }
 
@@ -50,7 +45,7 @@ public:
     void systemRequestedQuit() override
     {
         if (mainWindow != nullptr)
-            mainWindow->pluginHolder->savePluginState();
+            mainWindow->saveState();
 
         // A modal dialog still open gets a moment to close before the app quits.
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
@@ -64,21 +59,8 @@ public:
     }
 
 private:
-    // The framework pairs the preferred name with JACK's capture side as well,
-    // which would give an instrument without audio inputs idle input ports.
-    void closeUnusedAudioInput()
-    {
-        auto& devices = mainWindow->getDeviceManager();
-        auto setup = devices.getAudioDeviceSetup();
-        if (setup.inputDeviceName.isEmpty() || mainWindow->getAudioProcessor()->getTotalNumInputChannels() > 0)
-            return;
-
-        setup.inputDeviceName = {};
-        devices.setAudioDeviceSetup (setup, false);
-    }
-
     juce::ApplicationProperties appProperties;
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<StandaloneWindow> mainWindow;
 };
 } // namespace
 

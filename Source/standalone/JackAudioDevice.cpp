@@ -1,0 +1,276 @@
+#include "standalone/JackAudioDevice.h"
+#include "standalone/JackCycle.h"
+#include "ParameterLayout.h"
+
+#include <thread>
+
+namespace
+{
+// Room for far more events than a cycle brings from a keyboard or a sequencer.
+constexpr size_t midiBytesPerCycle = 16 * 1024;
+
+juce::String portName (int port)
+{
+    return partNoteName (port / 2) + (port % 2 == 0 ? "_L" : "_R");
+}
+
+// The names of the ports of a kind, freed with libjack's own function.
+juce::StringArray portsOf (const JackLibrary& jack, jack_client_t* client, const char* type, unsigned long flags)
+{
+    juce::StringArray names;
+    if (auto** ports = jack.getPorts (client, nullptr, type, flags))
+    {
+        for (auto** port = ports; *port != nullptr; ++port)
+            names.add (juce::String::fromUTF8 (*port));
+        jack.free (ports);
+    }
+    return names;
+}
+} // namespace
+
+JackAudioDevice::JackAudioDevice (const JackLibrary& library, const juce::String& playback)
+    : juce::AudioIODevice (playback, "JACK"), jack (library), playbackClient (playback)
+{
+    jack_status_t status {};
+    client = jack.clientOpen (clientName, JackNoStartServer, &status);
+    if (client == nullptr)
+    {
+        lastError = "No JACK server is running";
+        return;
+    }
+
+    for (int port = 0; port < numPorts; ++port)
+        outputPorts[(size_t) port] = jack.portRegister (client, portName (port).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    midiPort = jack.portRegister (client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+
+    bufferSize = (int) jack.getBufferSize (client);
+    sampleRate = (double) jack.getSampleRate (client);
+    cycleMidi.ensureSize (midiBytesPerCycle);
+
+    jack.setProcessCallback (client, [] (jack_nframes_t numFrames, void* device)
+                             {
+                                 static_cast<JackAudioDevice*> (device)->process (numFrames);
+                                 return 0;
+                             }, this);
+    jack.setBufferSizeCallback (client, [] (jack_nframes_t frames, void* arg)
+                                {
+                                    auto& device = *static_cast<JackAudioDevice*> (arg);
+                                    device.bufferSize = (int) frames;
+                                    device.triggerAsyncUpdate();
+                                    return 0;
+                                }, this);
+    jack.setSampleRateCallback (client, [] (jack_nframes_t rate, void* arg)
+                                {
+                                    auto& device = *static_cast<JackAudioDevice*> (arg);
+                                    device.sampleRate = (double) rate;
+                                    device.triggerAsyncUpdate();
+                                    return 0;
+                                }, this);
+    jack.setXrunCallback (client, [] (void* device)
+                          {
+                              ++static_cast<JackAudioDevice*> (device)->xruns;
+                              return 0;
+                          }, this);
+    jack.onInfoShutdown (client, [] (jack_status_t, const char*, void* arg)
+                         {
+                             auto& device = *static_cast<JackAudioDevice*> (arg);
+                             device.serverStopped = true;
+                             device.triggerAsyncUpdate();
+                         }, this);
+}
+
+JackAudioDevice::~JackAudioDevice()
+{
+    close();
+    cancelPendingUpdate();
+    if (client != nullptr)
+        jack.clientClose (client);
+}
+
+juce::StringArray JackAudioDevice::getOutputChannelNames()
+{
+    juce::StringArray names;
+    for (int port = 0; port < numPorts; ++port)
+        names.add (portName (port));
+    return names;
+}
+
+juce::BigInteger JackAudioDevice::getActiveOutputChannels() const
+{
+    juce::BigInteger all;
+    all.setRange (0, numPorts, true);
+    return all;
+}
+
+juce::String JackAudioDevice::open (const juce::BigInteger&, const juce::BigInteger& outputChannels, double, int)
+{
+    if (client == nullptr)
+        return lastError;
+    if (serverStopped)
+        return lastError = serverStoppedMessage;
+
+    close();
+    lastError.clear();
+    if (jack.activate (client) != 0)
+        return lastError = "The JACK server refused to start the client";
+
+    opened = true;
+    // The first pair is connected where the user chose to play; the others
+    // are the user's to connect (in a patchbay or a DAW).
+    connectsMainPair = outputChannels[0] || outputChannels[1];
+    if (connectsMainPair)
+        connectMainPair();
+    return {};
+}
+
+void JackAudioDevice::connectMainPair()
+{
+    const auto prefix = playbackClient + ":";
+    int pair = 0;
+    for (const auto& destination : portsOf (jack, client, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput))
+    {
+        if (! destination.startsWith (prefix))
+            continue;
+        jack.connect (client, jack.portName (outputPorts[(size_t) pair]), destination.toRawUTF8());
+        if (++pair == 2)
+            break;
+    }
+}
+
+void JackAudioDevice::close()
+{
+    stop();
+    if (opened && ! serverStopped)
+        jack.deactivate (client);
+    opened = false;
+}
+
+void JackAudioDevice::start (juce::AudioIODeviceCallback* newCallback)
+{
+    if (newCallback == callback.load() || (newCallback != nullptr && ! opened))
+        return;
+
+    if (newCallback != nullptr)
+    {
+        preparedBufferSize = bufferSize.load();
+        preparedSampleRate = sampleRate.load();
+        newCallback->audioDeviceAboutToStart (this);
+    }
+
+    auto* oldCallback = callback.exchange (newCallback);
+
+    // A cycle that took the old callback may still be running it.
+    while (inCycle.load())
+        std::this_thread::yield();
+
+    if (oldCallback != nullptr)
+        oldCallback->audioDeviceStopped();
+}
+
+void JackAudioDevice::process (jack_nframes_t numFrames)
+{
+    inCycle = true;
+    auto* current = callback.load();
+
+    for (size_t port = 0; port < outputPorts.size(); ++port)
+        channels[port] = static_cast<float*> (jack.portGetBuffer (outputPorts[port], numFrames));
+
+    readMidi (numFrames);
+    jack_position_t position {};
+    const auto state = jack.transportQuery (client, &position);
+    cycleTransport = JackCycle::position (position, state, preparedSampleRate);
+
+    const auto prepared = (int) numFrames == preparedBufferSize && sampleRate.load() == preparedSampleRate;
+    if (current != nullptr && prepared)
+    {
+        current->audioDeviceIOCallbackWithContext (nullptr, 0, channels.data(), numPorts, (int) numFrames, {});
+    }
+    else
+    {
+        for (auto* channel : channels)
+            if (channel != nullptr)
+                std::fill (channel, channel + numFrames, 0.0f);
+    }
+
+    inCycle = false;
+}
+
+void JackAudioDevice::readMidi (jack_nframes_t numFrames)
+{
+    cycleMidi.clear();
+    auto* events = jack.portGetBuffer (midiPort, numFrames);
+    if (events == nullptr)
+        return;
+
+    const auto count = jack.midiGetEventCount (events);
+    for (uint32_t index = 0; index < count; ++index)
+    {
+        jack_midi_event_t event {};
+        if (jack.midiEventGet (&event, events, index) == 0)
+            JackCycle::addChannelMessage (cycleMidi, midiBytesPerCycle, event.buffer, event.size, event.time, numFrames);
+    }
+}
+
+void JackAudioDevice::handleAsyncUpdate()
+{
+    auto* current = callback.load();
+    if (serverStopped)
+    {
+        if (opened)
+        {
+            stop();
+            opened = false;
+            if (current != nullptr)
+                current->audioDeviceError (serverStoppedMessage);
+        }
+        return;
+    }
+
+    // The server's period or rate changed: the callback is prepared for the
+    // new one, without the user choosing the device again.
+    if (current != nullptr && (bufferSize != preparedBufferSize || sampleRate != preparedSampleRate))
+    {
+        stop();
+        start (current);
+    }
+}
+
+//==============================================================================
+void JackAudioDeviceType::scanForDevices()
+{
+    playbackClients.clear();
+    const auto* jack = JackLibrary::get();
+    if (jack == nullptr)
+        return;
+
+    jack_status_t status {};
+    auto* client = jack->clientOpen ("Velmorin-scan", JackNoStartServer, &status);
+    if (client == nullptr)
+        return;
+
+    for (const auto& port : portsOf (*jack, client, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput))
+    {
+        const auto owner = port.upToFirstOccurrenceOf (":", false, false);
+        if (owner != JackAudioDevice::clientName && ! owner.startsWith (juce::String (JackAudioDevice::clientName) + "-"))
+            playbackClients.addIfNotAlreadyThere (owner);
+    }
+    jack->clientClose (client);
+}
+
+juce::StringArray JackAudioDeviceType::getDeviceNames (bool wantInputNames) const
+{
+    return wantInputNames ? juce::StringArray() : playbackClients;
+}
+
+int JackAudioDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const
+{
+    return device == nullptr || asInput ? -1 : playbackClients.indexOf (device->getName());
+}
+
+juce::AudioIODevice* JackAudioDeviceType::createDevice (const juce::String& outputDeviceName, const juce::String&)
+{
+    const auto* jack = JackLibrary::get();
+    if (jack == nullptr || ! playbackClients.contains (outputDeviceName))
+        return nullptr;
+    return new JackAudioDevice (*jack, outputDeviceName);
+}

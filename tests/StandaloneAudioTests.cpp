@@ -1,0 +1,229 @@
+// The standalone app's own audio path: what a JACK cycle's MIDI and transport
+// become for the processor, and the player that routes the parts to a
+// device's outputs as a host routes buses.
+
+#include "TestHelpers.h"
+#include "standalone/JackCycle.h"
+#include "standalone/StandalonePlayer.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_helpers;
+
+namespace
+{
+TEST (JackCycle, OnlyWholeChannelMessagesWithinTheCycleAreTaken)
+{
+    struct Case
+    {
+        std::vector<unsigned char> bytes;
+        uint32_t frame;
+        bool taken;
+        const char* what;
+    };
+    const Case cases[] = {
+        { { 0x90, 36, 100 }, 10, true, "note on" },
+        { { 0x80, 36, 0 }, 0, true, "note off" },
+        { { 0xb3, 7, 64 }, 255, true, "controller on channel 4, last frame" },
+        { { 0xc0, 5 }, 3, true, "program change" },
+        { { 0xd0, 5 }, 3, true, "channel pressure" },
+        { { 0x90, 36, 100 }, 256, false, "a frame past the cycle" },
+        { { 0xf0, 0x7e, 0x7f, 0x09, 0x01, 0xf7 }, 0, false, "system exclusive" },
+        { { 0xf8 }, 0, false, "clock" },
+        { { 0xfa }, 0, false, "start" },
+        { { 36, 100 }, 0, false, "running status" },
+        { { 0x90, 36 }, 0, false, "a note cut short" },
+        { { 0xc0, 5, 6 }, 0, false, "a program change too long" },
+        { { 0x90, 0x80, 100 }, 0, false, "a status byte for data" },
+        { {}, 0, false, "nothing" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MidiBuffer midi;
+        midi.ensureSize (256);
+        EXPECT_EQ (JackCycle::addChannelMessage (midi, 256, c.bytes.data(), c.bytes.size(), c.frame, 256), c.taken) << c.what;
+        ASSERT_EQ (midi.getNumEvents(), c.taken ? 1 : 0) << c.what;
+        if (c.taken)
+        {
+            const auto event = *midi.begin();
+            EXPECT_EQ (event.samplePosition, (int) c.frame) << c.what;
+            EXPECT_EQ (std::vector<unsigned char> (event.data, event.data + event.numBytes), c.bytes) << c.what;
+        }
+    }
+}
+
+TEST (JackCycle, AFullBufferDropsEventsRatherThanGrowing)
+{
+    juce::MidiBuffer midi;
+    constexpr size_t room = 64;
+    midi.ensureSize (room);
+    const unsigned char note[] = { 0x90, 36, 100 };
+
+    int taken = 0;
+    for (uint32_t frame = 0; frame < 100; ++frame)
+        taken += JackCycle::addChannelMessage (midi, room, note, sizeof note, frame, 256) ? 1 : 0;
+
+    EXPECT_EQ (taken, (int) room / 9); // a 6-byte header and 3 bytes each
+    EXPECT_EQ (midi.getNumEvents(), taken);
+    EXPECT_LE (midi.data.size(), (int) room);
+}
+
+jack_position_t barBeatTick (int32_t bar, int32_t beat, int32_t tick, float beatsPerBar, float beatType, double bpm)
+{
+    jack_position_t position {};
+    position.frame = 480000;
+    position.valid = JackPositionBBT;
+    position.bar = bar;
+    position.beat = beat;
+    position.tick = tick;
+    position.ticks_per_beat = 1920.0;
+    position.beats_per_bar = beatsPerBar;
+    position.beat_type = beatType;
+    position.beats_per_minute = bpm;
+    return position;
+}
+
+TEST (JackCycle, TheTransportReadsAsAHostsPlayHead)
+{
+    // Rolling in 4/4: bar 3, beat 2 and a half.
+    auto info = JackCycle::position (barBeatTick (3, 2, 960, 4.0f, 4.0f, 100.0), JackTransportRolling, 48000.0);
+    EXPECT_TRUE (info.getIsPlaying());
+    EXPECT_EQ (*info.getTimeInSamples(), 480000);
+    EXPECT_DOUBLE_EQ (*info.getTimeInSeconds(), 10.0);
+    EXPECT_DOUBLE_EQ (*info.getPpqPosition(), 9.5);
+    EXPECT_DOUBLE_EQ (*info.getPpqPositionOfLastBarStart(), 8.0);
+    EXPECT_DOUBLE_EQ (*info.getBpm(), 100.0);
+    EXPECT_EQ (*info.getBarCount(), 2);
+    EXPECT_EQ (info.getTimeSignature()->numerator, 4);
+    EXPECT_EQ (info.getTimeSignature()->denominator, 4);
+
+    // 6/8 counts eighths: 120 of them a minute are 60 quarters, and bar 2
+    // starts after three quarters.
+    info = JackCycle::position (barBeatTick (2, 4, 0, 6.0f, 8.0f, 120.0), JackTransportRolling, 48000.0);
+    EXPECT_DOUBLE_EQ (*info.getBpm(), 60.0);
+    EXPECT_DOUBLE_EQ (*info.getPpqPositionOfLastBarStart(), 3.0);
+    EXPECT_DOUBLE_EQ (*info.getPpqPosition(), 4.5);
+
+    // Starting (waiting for slow clients) is not yet playing.
+    EXPECT_FALSE (JackCycle::position (barBeatTick (1, 1, 0, 4.0f, 4.0f, 100.0), JackTransportStarting, 48000.0).getIsPlaying());
+}
+
+TEST (JackCycle, WithoutBarBeatTickOnlyTheFrameIsKnown)
+{
+    auto noMaster = barBeatTick (3, 2, 960, 4.0f, 4.0f, 100.0);
+    noMaster.valid = (jack_position_bits_t) 0;
+    auto brokenMaster = barBeatTick (0, 0, 0, 0.0f, 0.0f, 0.0);
+
+    for (const auto& position : { noMaster, brokenMaster })
+    {
+        const auto info = JackCycle::position (position, JackTransportRolling, 48000.0);
+        EXPECT_TRUE (info.getIsPlaying());
+        EXPECT_EQ (*info.getTimeInSamples(), 480000);
+        EXPECT_FALSE (info.getPpqPosition().hasValue());
+        EXPECT_FALSE (info.getBpm().hasValue());
+    }
+}
+
+// A device as the player sees it: its outputs and its block.
+struct FakeDevice : juce::AudioIODevice
+{
+    explicit FakeDevice (int outputs) : juce::AudioIODevice ("fake", "fake"), numOutputs (outputs) {}
+    juce::StringArray getOutputChannelNames() override { return {}; }
+    juce::StringArray getInputChannelNames() override { return {}; }
+    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { 256 }; }
+    int getDefaultBufferSize() override { return 256; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+    void close() override {}
+    bool isOpen() override { return true; }
+    void start (juce::AudioIODeviceCallback*) override {}
+    void stop() override {}
+    bool isPlaying() override { return true; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return 256; }
+    double getCurrentSampleRate() override { return 48000.0; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override
+    {
+        juce::BigInteger channels;
+        channels.setRange (0, numOutputs, true);
+        return channels;
+    }
+    juce::BigInteger getActiveInputChannels() const override { return {}; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+    int numOutputs;
+};
+
+// Plays part D (note 38) through a device of `outputs` channels and returns
+// each output's peak.
+std::vector<float> peaksOfPartD (int outputs, bool multiOut)
+{
+    VelmorinAudioProcessor processor;
+    processor.multiOutState = multiOut;
+    StandalonePlayer player;
+    player.setProcessor (&processor);
+    FakeDevice device (outputs);
+    player.audioDeviceAboutToStart (&device);
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), outputs);
+
+    juce::AudioBuffer<float> out (outputs, 256);
+    std::vector<float> peaks ((size_t) outputs, 0.0f);
+    for (int block = 0; block < 40; ++block)
+    {
+        if (block == 0)
+            player.handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 38, 1.0f)
+                                                          .withTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001));
+        player.audioDeviceIOCallbackWithContext (nullptr, 0, out.getArrayOfWritePointers(), outputs, 256, {});
+        for (int channel = 0; channel < outputs; ++channel)
+            peaks[(size_t) channel] = std::max (peaks[(size_t) channel], out.getMagnitude (channel, 0, 256));
+    }
+    player.audioDeviceStopped();
+    return peaks;
+}
+
+TEST (StandalonePlayer, PartsGoToTheirOwnPairsOnlyWhenTheDeviceHasOne)
+{
+    // Multi-out on a device with a pair per part: D's pair (the third) alone sounds.
+    const auto multi = peaksOfPartD (24, true);
+    for (int channel = 0; channel < 24; ++channel)
+        if (channel == 4 || channel == 5)
+            EXPECT_GT (multi[(size_t) channel], 0.01f) << channel;
+        else
+            EXPECT_EQ (multi[(size_t) channel], 0.0f) << channel;
+
+    // Main routing on the same device, and multi-out on a stereo device: the
+    // mix comes out of the first pair.
+    for (const auto& [outputs, multiOut] : { std::pair { 24, false }, std::pair { 2, true } })
+    {
+        const auto peaks = peaksOfPartD (outputs, multiOut);
+        EXPECT_GT (peaks[0], 0.01f) << outputs;
+        EXPECT_GT (peaks[1], 0.01f) << outputs;
+        for (int channel = 2; channel < outputs; ++channel)
+            EXPECT_EQ (peaks[(size_t) channel], 0.0f) << channel;
+    }
+}
+
+TEST (StandalonePlayer, WithoutAProcessorOrPreparationItPlaysSilence)
+{
+    StandalonePlayer player;
+    FakeDevice device (2);
+    juce::AudioBuffer<float> out (2, 256);
+
+    out.applyGain (0.0f);
+    for (int channel = 0; channel < 2; ++channel)
+        juce::FloatVectorOperations::fill (out.getWritePointer (channel), 1.0f, 256);
+    player.audioDeviceAboutToStart (&device);
+    player.audioDeviceIOCallbackWithContext (nullptr, 0, out.getArrayOfWritePointers(), 2, 256, {});
+    EXPECT_EQ (out.getMagnitude (0, 256), 0.0f);
+    player.audioDeviceStopped();
+
+    VelmorinAudioProcessor processor;
+    player.setProcessor (&processor);
+    for (int channel = 0; channel < 2; ++channel)
+        juce::FloatVectorOperations::fill (out.getWritePointer (channel), 1.0f, 256);
+    player.audioDeviceIOCallbackWithContext (nullptr, 0, out.getArrayOfWritePointers(), 2, 256, {});
+    EXPECT_EQ (out.getMagnitude (0, 256), 0.0f);
+}
+} // namespace
