@@ -34,8 +34,9 @@ build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 install: configure
-	cmake --build $(BUILD_DIR) --target Velmorin_VST3 Velmorin_LV2 -j$(JOBS)
+	cmake --build $(BUILD_DIR) --target Velmorin_VST3 Velmorin_LV2 Velmorin_Standalone -j$(JOBS)
 	bash scripts/install-plugins.sh $(ARTEFACTS)
+	bash scripts/install-app.sh $(ARTEFACTS)/Standalone/Velmorin
 
 demo: install
 	cmake --build $(BUILD_DIR) --target velmorin-render -j$(JOBS)

@@ -4,8 +4,11 @@
 // Reported as CPU time per second of wall time, in percent of a core: of the
 // whole process ("process_pct") and of the message thread alone
 // ("message_thread_pct"). With sounding:1 a render thread plays all twelve parts
-// in real time and hits each of them four times a second. BM_EmptyWindowCpu is
-// the floor: an empty window of the same size, which the framework's own timers
+// in real time and hits each of them four times a second.
+// BM_OpenWindowSequencerCpu shows the pattern view while the sequencer, on its
+// own clock at 120 BPM, hits all twelve parts on every 1/16 step (the playhead
+// moves eight times a second) and no MIDI comes in. BM_EmptyWindowCpu is the
+// floor: an empty window of the same size, which the framework's own timers
 // (a repaint check at the display's refresh rate) keep waking.
 
 #include "MessageLoop.h"
@@ -44,15 +47,19 @@ void runMessageLoopFor (int milliseconds)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
 
-// Renders blocks at the pace of a real audio device, every part hit again and
-// again, until destroyed.
+// Renders blocks at the pace of a real audio device until destroyed: with
+// notes, every part is hit again and again by MIDI; without, only what the
+// sequencer plays sounds.
 class SoundingParts
 {
 public:
-    explicit SoundingParts (VelmorinAudioProcessor& p) : processor (p)
+    enum class Notes { none, everyPart };
+
+    SoundingParts (VelmorinAudioProcessor& p, Notes notes) : processor (p)
     {
-        for (int part = 0; part < numParts; ++part)
-            hits.addEvent (juce::MidiMessage::noteOn (1, 36 + part, 1.0f), part);
+        if (notes == Notes::everyPart)
+            for (int part = 0; part < numParts; ++part)
+                hits.addEvent (juce::MidiMessage::noteOn (1, 36 + part, 1.0f), part);
         processor.prepareToPlay (rate, blockSize);
         thread = std::thread ([this] { run(); });
     }
@@ -118,7 +125,7 @@ void BM_OpenWindowCpu (benchmark::State& state)
 
     std::unique_ptr<SoundingParts> sounding;
     if (state.range (0) != 0)
-        sounding = std::make_unique<SoundingParts> (processor);
+        sounding = std::make_unique<SoundingParts> (processor, SoundingParts::Notes::everyPart);
 
     measureMessageLoop (state);
 
@@ -126,6 +133,43 @@ void BM_OpenWindowCpu (benchmark::State& state)
     processor.editorBeingDeleted (editor.get());
 }
 BENCHMARK (BM_OpenWindowCpu)->ArgName ("sounding")->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+
+void setParameter (VelmorinAudioProcessor& processor, const char* id, float plainValue)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+void BM_OpenWindowSequencerCpu (benchmark::State& state)
+{
+    VelmorinAudioProcessor processor;
+    PatternBank::Pattern everyStep;
+    everyStep.length = 16;
+    for (auto& part : everyStep.parts)
+        part.trigger = 0xffff;
+    processor.patterns.set (0, everyStep);
+    setParameter (processor, ParameterIds::pattern, 0.0f);
+    setParameter (processor, ParameterIds::stepRate, 2.0f); // 1/16
+    setParameter (processor, ParameterIds::tempo, 120.0f);
+    setParameter (processor, ParameterIds::sequencerOn, 1.0f);
+    processor.setFreeRunning (true);
+
+    processor.editorShowsPatterns = true;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    putOnScreen (*editor);
+
+    auto sounding = std::make_unique<SoundingParts> (processor, SoundingParts::Notes::none);
+    measureMessageLoop (state);
+    auto* window = dynamic_cast<VelmorinAudioProcessorEditor*> (editor.get());
+    if (window == nullptr || ! window->getMainComponent().getPatternView().isShowing())
+        state.SkipWithError ("the window does not show the pattern view");
+    else if (! processor.sequencer.isPlaying())
+        state.SkipWithError ("the sequencer did not play");
+
+    sounding.reset();
+    processor.editorBeingDeleted (editor.get());
+}
+BENCHMARK (BM_OpenWindowSequencerCpu)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
 
 void BM_EmptyWindowCpu (benchmark::State& state)
 {
