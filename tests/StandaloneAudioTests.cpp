@@ -2,8 +2,8 @@
 // become for the processor, and the player that routes the parts to a
 // device's outputs as a host routes buses.
 
+#include "FakeAudioDevice.h"
 #include "TestHelpers.h"
-#include "standalone/JackCycle.h"
 #include "standalone/StandalonePlayer.h"
 
 #include <gtest/gtest.h>
@@ -125,37 +125,6 @@ TEST (JackCycle, WithoutBarBeatTickOnlyTheFrameIsKnown)
     }
 }
 
-// A device as the player sees it: its outputs and its block.
-struct FakeDevice : juce::AudioIODevice
-{
-    explicit FakeDevice (int outputs) : juce::AudioIODevice ("fake", "fake"), numOutputs (outputs) {}
-    juce::StringArray getOutputChannelNames() override { return {}; }
-    juce::StringArray getInputChannelNames() override { return {}; }
-    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { 256 }; }
-    int getDefaultBufferSize() override { return 256; }
-    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-    void close() override {}
-    bool isOpen() override { return true; }
-    void start (juce::AudioIODeviceCallback*) override {}
-    void stop() override {}
-    bool isPlaying() override { return true; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return 256; }
-    double getCurrentSampleRate() override { return 48000.0; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override
-    {
-        juce::BigInteger channels;
-        channels.setRange (0, numOutputs, true);
-        return channels;
-    }
-    juce::BigInteger getActiveInputChannels() const override { return {}; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-    int numOutputs;
-};
-
 // Plays part D (note 38) through a device of `outputs` channels and returns
 // each output's peak.
 std::vector<float> peaksOfPartD (int outputs, bool multiOut)
@@ -164,7 +133,7 @@ std::vector<float> peaksOfPartD (int outputs, bool multiOut)
     processor.multiOutState = multiOut;
     StandalonePlayer player;
     player.setProcessor (&processor);
-    FakeDevice device (outputs);
+    FakeAudioDevice device (outputs);
     player.audioDeviceAboutToStart (&device);
     EXPECT_EQ (processor.getTotalNumOutputChannels(), outputs);
 
@@ -208,7 +177,7 @@ TEST (StandalonePlayer, PartsGoToTheirOwnPairsOnlyWhenTheDeviceHasOne)
 TEST (StandalonePlayer, WithoutAProcessorOrPreparationItPlaysSilence)
 {
     StandalonePlayer player;
-    FakeDevice device (2);
+    FakeAudioDevice device (2);
     juce::AudioBuffer<float> out (2, 256);
 
     out.applyGain (0.0f);
@@ -225,5 +194,60 @@ TEST (StandalonePlayer, WithoutAProcessorOrPreparationItPlaysSilence)
         juce::FloatVectorOperations::fill (out.getWritePointer (channel), 1.0f, 256);
     player.audioDeviceIOCallbackWithContext (nullptr, 0, out.getArrayOfWritePointers(), 2, 256, {});
     EXPECT_EQ (out.getMagnitude (0, 256), 0.0f);
+}
+// The transport of a timebase master at 100 BPM in 4/4, rolling at `frame`.
+jack_position_t rollingAt (jack_nframes_t frame)
+{
+    const auto beats = frame / 48000.0 * 100.0 / 60.0;
+    const auto whole = (int32_t) beats;
+    auto position = barBeatTick (whole / 4 + 1, whole % 4 + 1, (int32_t) ((beats - whole) * 1920.0), 4.0f, 4.0f, 100.0);
+    position.frame = frame;
+    return position;
+}
+
+struct FixedPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+
+TEST (StandalonePlayer, PlaysJackMidiAndFollowsTheTransportToTheSampleAsAHostWould)
+{
+    // The same kit and seed played through the player, from a JACK device's
+    // cycles, and by a host: the sequencer on, notes on part C mid-cycle.
+    VelmorinAudioProcessor viaPlayer, byAHost;
+    for (auto* processor : { &viaPlayer, &byAHost })
+    {
+        processor->seedRandomGenerators (7);
+        setPlainValue (*processor, ParameterIds::sequencerOn, 1.0f);
+    }
+    StandalonePlayer player;
+    player.setProcessor (&viaPlayer);
+    FakeJackDevice device (2);
+    player.audioDeviceAboutToStart (&device);
+    FixedPlayHead host;
+    byAHost.setPlayHead (&host);
+    byAHost.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> played (2, 256), reference (byAHost.getTotalNumOutputChannels(), 256);
+    float loudest = 0.0f;
+    for (int cycle = 0; cycle < 400; ++cycle)
+    {
+        device.transport = JackCycle::position (rollingAt ((jack_nframes_t) cycle * 256), JackTransportRolling, 48000.0);
+        host.info = device.transport;
+        device.midi.clear();
+        if (cycle % 50 == 3)
+            device.midi.addEvent (juce::MidiMessage::noteOn (1, 36, 0.8f), 100);
+        auto hostMidi = device.midi;
+
+        player.audioDeviceIOCallbackWithContext (nullptr, 0, played.getArrayOfWritePointers(), 2, 256, {});
+        byAHost.processBlock (reference, hostMidi);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ (played.getSample (channel, i), reference.getSample (channel, i)) << "cycle " << cycle << ", sample " << i;
+        loudest = std::max (loudest, played.getMagnitude (0, 256));
+    }
+    EXPECT_GT (loudest, 0.1f);
+    player.audioDeviceStopped();
 }
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "standalone/JackCycle.h"
 #include "standalone/JackLibrary.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -15,7 +16,7 @@
 //
 // The MIDI and the transport of a cycle are read before the callback runs and
 // stay readable through this device until it returns (on the process thread).
-class JackAudioDevice final : public juce::AudioIODevice, private juce::AsyncUpdater
+class JackAudioDevice final : public juce::AudioIODevice, public JackCycle::Source, private juce::AsyncUpdater
 {
 public:
     static constexpr int numPorts = 24;
@@ -48,8 +49,8 @@ public:
     int getInputLatencyInSamples() override { return 0; }
     int getXRunCount() const noexcept override { return xruns.load(); }
 
-    const juce::MidiBuffer& midiOfThisCycle() const noexcept { return cycleMidi; }
-    const juce::AudioPlayHead::PositionInfo& transportOfThisCycle() const noexcept { return cycleTransport; }
+    const juce::MidiBuffer& midiOfThisCycle() const noexcept override { return cycleMidi; }
+    const juce::AudioPlayHead::PositionInfo& transportOfThisCycle() const noexcept override { return cycleTransport; }
 
     // What the callback is told when the server stops under the app.
     static constexpr const char* serverStoppedMessage = "The JACK server has stopped";

@@ -21,4 +21,13 @@ namespace JackCycle
     // position in quarter notes, the last bar's start, the time signature and
     // the tempo in quarter notes per minute.
     juce::AudioPlayHead::PositionInfo position (const jack_position_t& jack, jack_transport_state_t state, double sampleRate);
+
+    // A device whose cycles bring MIDI and a transport besides audio, read
+    // before its callback runs and valid until it returns.
+    struct Source
+    {
+        virtual ~Source() = default;
+        virtual const juce::MidiBuffer& midiOfThisCycle() const noexcept = 0;
+        virtual const juce::AudioPlayHead::PositionInfo& transportOfThisCycle() const noexcept = 0;
+    };
 }

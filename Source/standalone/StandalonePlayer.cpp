@@ -1,5 +1,4 @@
 #include "standalone/StandalonePlayer.h"
-#include "standalone/JackAudioDevice.h"
 
 void StandalonePlayer::setProcessor (juce::AudioProcessor* newProcessor)
 {
@@ -22,7 +21,7 @@ void StandalonePlayer::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
     sampleRate = device->getCurrentSampleRate();
     blockSize = device->getCurrentBufferSizeSamples();
-    jack = dynamic_cast<JackAudioDevice*> (device);
+    cycle = dynamic_cast<const JackCycle::Source*> (device);
     samplesPlayed = 0;
     midiInputs.reset (sampleRate);
     midi.ensureSize (16 * 1024);
@@ -48,7 +47,7 @@ void StandalonePlayer::audioDeviceStopped()
         processor->setPlayHead (nullptr);
     }
     prepared = false;
-    jack = nullptr;
+    cycle = nullptr;
 }
 
 void StandalonePlayer::audioDeviceError (const juce::String& message)
@@ -75,8 +74,8 @@ void StandalonePlayer::audioDeviceIOCallbackWithContext (const float* const*, in
 
     midi.clear();
     midiInputs.removeNextBlockOfMessages (midi, numSamples);
-    if (jack != nullptr)
-        midi.addEvents (jack->midiOfThisCycle(), 0, numSamples, 0);
+    if (cycle != nullptr)
+        midi.addEvents (cycle->midiOfThisCycle(), 0, numSamples, 0);
 
     juce::AudioBuffer<float> block (rendered.getArrayOfWritePointers(), rendered.getNumChannels(), numSamples);
     {
@@ -96,8 +95,8 @@ void StandalonePlayer::audioDeviceIOCallbackWithContext (const float* const*, in
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> StandalonePlayer::getPosition() const
 {
-    if (jack != nullptr)
-        return jack->transportOfThisCycle();
+    if (cycle != nullptr)
+        return cycle->transportOfThisCycle();
 
     PositionInfo position;
     position.setTimeInSamples (samplesPlayed);

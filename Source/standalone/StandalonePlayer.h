@@ -1,17 +1,17 @@
 #pragma once
 
+#include "standalone/JackCycle.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 
-class JackAudioDevice;
-
 // Plays the processor through the app's audio device as a host would: every
 // part on its own output pair when the device has a pair for each (JACK),
 // the main pair otherwise; MIDI from the inputs chosen in the settings and,
-// on JACK, from the client's MIDI port at its frames; JACK's transport as the
-// play head. Nothing on the audio thread allocates or waits.
+// from a device that brings its own (JACK), that MIDI at its frames and its
+// transport as the play head. Nothing on the audio thread allocates or waits.
 //
 // The processor is only changed while the player is not a callback of a
 // device (remove it from the device manager first).
@@ -38,7 +38,7 @@ private:
     void matchBusesTo (int numDeviceOutputs);
 
     juce::AudioProcessor* processor = nullptr;
-    JackAudioDevice* jack = nullptr;
+    const JackCycle::Source* cycle = nullptr;
     bool prepared = false;
     double sampleRate = 0.0;
     int blockSize = 0;

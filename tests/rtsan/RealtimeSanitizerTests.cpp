@@ -1,9 +1,12 @@
-// processBlock in steady state under clang's RealtimeSanitizer: any allocation,
-// lock or blocking call inside it aborts the test. The synthesiser's own
+// processBlock in steady state, and the standalone app's JACK cycle around it,
+// under clang's RealtimeSanitizer: any allocation, lock or blocking call
+// inside them aborts the test. The synthesiser's own
 // uncontended lock is part of the design and is the one suppression
 // (rtsan.supp).
 
+#include "FakeAudioDevice.h"
 #include "PluginProcessor.h"
+#include "standalone/StandalonePlayer.h"
 #include "state/PresetFolder.h"
 
 #include <gtest/gtest.h>
@@ -142,4 +145,63 @@ TEST_F (RealtimeSanitizerTest, ProcessBlockWithTheSequencerPlayingEveryPart)
     }
     processor.setPlayHead (nullptr);
     EXPECT_GT (hitsHeard, 1000);
+}
+
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wfunction-effects"
+// One cycle of the standalone app's JACK client after its device has read the
+// port: the cycle's MIDI kept to channel messages, the transport turned into a
+// play head, the player's callback with every part on its own pair.
+void jackCycleInRealtime (FakeJackDevice& device, StandalonePlayer& player, juce::AudioBuffer<float>& ports,
+                          const std::vector<std::vector<unsigned char>>& events, const jack_position_t& position) [[clang::nonblocking]]
+{
+    device.midi.clear();
+    for (size_t i = 0; i < events.size(); ++i)
+        JackCycle::addChannelMessage (device.midi, 4096, events[i].data(), events[i].size(), (uint32_t) (i * 17), 256);
+    device.transport = JackCycle::position (position, JackTransportRolling, 48000.0);
+    player.audioDeviceIOCallbackWithContext (nullptr, 0, ports.getArrayOfWritePointers(), ports.getNumChannels(), 256, {});
+}
+#pragma clang diagnostic pop
+
+TEST_F (RealtimeSanitizerTest, TheStandaloneAppsJackCycle)
+{
+    VelmorinAudioProcessor processor;
+    processor.multiOutState = true;
+    auto* sequencerOn = processor.parameters.getParameter (ParameterIds::sequencerOn);
+    sequencerOn->setValueNotifyingHost (1.0f);
+
+    StandalonePlayer player;
+    player.setProcessor (&processor);
+    FakeJackDevice device (24);
+    device.midi.ensureSize (4096);
+    player.audioDeviceAboutToStart (&device);
+
+    juce::AudioBuffer<float> ports (24, 256);
+    juce::Random random (3);
+    int cyclesHeard = 0;
+    for (int cycle = 0; cycle < 2000; ++cycle)
+    {
+        // Built outside the real-time section, as JACK fills its port buffers.
+        std::vector<std::vector<unsigned char>> events;
+        for (int e = 0; e < 3; ++e)
+            events.push_back ({ 0x90, (unsigned char) (36 + random.nextInt (12)), 100 });
+        events.push_back ({ 0xf0, 0x7e, 0xf7 });
+        events.push_back ({ 0xf8 });
+
+        jack_position_t position {};
+        const auto beats = cycle * 256 / 48000.0 * 2.0;
+        position.valid = JackPositionBBT;
+        position.bar = (int32_t) beats / 4 + 1;
+        position.beat = (int32_t) beats % 4 + 1;
+        position.tick = (int32_t) ((beats - (int) beats) * 1920.0);
+        position.ticks_per_beat = 1920.0;
+        position.beats_per_bar = 4.0f;
+        position.beat_type = 4.0f;
+        position.beats_per_minute = 120.0;
+
+        jackCycleInRealtime (device, player, ports, events, position);
+        cyclesHeard += ports.getMagnitude (4, 0, 256) > 0.0f ? 1 : 0;
+    }
+    player.audioDeviceStopped();
+    EXPECT_GT (cyclesHeard, 100);
 }
