@@ -173,6 +173,14 @@ echo "$out" | awk -v period="$period" '$1 == "D_L" && $3 >= 0 && $3 <= period &&
     || fail "with multi-out a MIDI note on D does not sound in D_L within one period"
 echo "$out" | grep -q '^C_L delay none' || fail "with multi-out a MIDI note on D sounds in C_L"
 
+# A new period on the running server is followed.
+jack_bufsize 512 > /dev/null || fail "the server's period could not be changed"
+sleep 0.5
+out=$(note_delays 38)
+echo "$out" | awk '$1 == "period" && $2 == 512 { found = 1 } END { exit ! found }' || fail "the server's period did not change"
+echo "$out" | awk '$1 == "D_L" && $3 >= 0 && $3 <= 512 && $5 > 0.05 { found = 1 } END { exit ! found }' \
+    || fail "after the period changed, a MIDI note on D does not sound within one period"
+
 # The start-up kit's first pattern, at its Tempo of 100 BPM, as the render tool
 # writes it.
 "$render" --pattern A --bpm 100 --midi-out "$work/pattern.mid" > /dev/null
