@@ -64,7 +64,8 @@ test-tsan: deps
 	cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  xvfb-run -a ctest --output-on-failure -j2 -R '$(TSAN_TESTS)'
 
-# processBlock under RealtimeSanitizer: fails on any allocation, lock or blocking call.
+# processBlock, and the app's JACK process callback, under RealtimeSanitizer:
+# fails on any allocation, lock or blocking call.
 test-rtsan: deps
 	bash scripts/install-deps.sh realtime-sanitizer
 	CC=clang-22 CXX=clang++-22 cmake -S . -B build-rtsan $(CHECK_BUILD) -DVELMORIN_RTSAN=ON \

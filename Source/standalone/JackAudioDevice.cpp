@@ -167,6 +167,10 @@ void JackAudioDevice::start (juce::AudioIODeviceCallback* newCallback)
         oldCallback->audioDeviceStopped();
 }
 
+#if JACK_PROCESS_IS_NONBLOCKING
+ #pragma clang diagnostic push
+ #pragma clang diagnostic ignored "-Wfunction-effects"
+#endif
 void JackAudioDevice::process (jack_nframes_t numFrames)
 {
     inCycle = true;
@@ -194,6 +198,9 @@ void JackAudioDevice::process (jack_nframes_t numFrames)
 
     inCycle = false;
 }
+#if JACK_PROCESS_IS_NONBLOCKING
+ #pragma clang diagnostic pop
+#endif
 
 void JackAudioDevice::readMidi (jack_nframes_t numFrames)
 {

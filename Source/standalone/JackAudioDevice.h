@@ -8,6 +8,12 @@
 #include <atomic>
 #include <optional>
 
+#if defined(__clang__) && __has_cpp_attribute(clang::nonblocking)
+ #define JACK_PROCESS_IS_NONBLOCKING 1
+#else
+ #define JACK_PROCESS_IS_NONBLOCKING 0
+#endif
+
 // The app as a JACK client of its own: a stereo pair of outputs per part
 // ("C_L", "C_R" ... "B_R"; part C's pair carries the whole mix when the parts
 // are not routed to their own outputs), a MIDI input ("midi_in") and the JACK
@@ -56,7 +62,13 @@ public:
     static constexpr const char* serverStoppedMessage = "The JACK server has stopped";
 
 private:
+    // Under clang the process callback is declared free of blocking calls,
+    // which RealtimeSanitizer then checks whenever it runs.
+#if JACK_PROCESS_IS_NONBLOCKING
+    void process (jack_nframes_t numFrames) [[clang::nonblocking]];
+#else
     void process (jack_nframes_t numFrames);
+#endif
     void readMidi (jack_nframes_t numFrames);
     void connectMainPair();
     void handleAsyncUpdate() override;

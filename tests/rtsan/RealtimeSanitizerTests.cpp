@@ -6,12 +6,15 @@
 
 #include "FakeAudioDevice.h"
 #include "PluginProcessor.h"
+#include "standalone/JackAudioDevice.h"
 #include "standalone/StandalonePlayer.h"
 #include "state/PresetFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -204,4 +207,59 @@ TEST_F (RealtimeSanitizerTest, TheStandaloneAppsJackCycle)
     }
     player.audioDeviceStopped();
     EXPECT_GT (cyclesHeard, 100);
+}
+
+// The app's JACK client on a server of its own (the dummy driver), its process
+// callback checked by the sanitizer while notes arrive at its MIDI input and
+// the transport rolls.
+TEST_F (RealtimeSanitizerTest, TheJackClientsProcessCallback)
+{
+    if (std::system ("command -v jackd > /dev/null && command -v jack_midiseq > /dev/null") != 0)
+        GTEST_SKIP() << "jackd is not installed";
+
+    const auto server = "velmorin-rtsan-" + std::to_string (getpid());
+    setenv ("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    struct EndsWithTheTest : juce::ChildProcess
+    {
+        ~EndsWithTheTest()
+        {
+            kill();
+            waitForProcessToFinish (2000);
+        }
+    } jackd, notes;
+    ASSERT_TRUE (jackd.start (juce::StringArray { "jackd", "--no-realtime", "--name", server, "-d", "dummy", "-r", "48000", "-p", "256" }, 0));
+    ASSERT_EQ (std::system ("jack_wait --wait --timeout 5 > /dev/null"), 0);
+
+    {
+        JackAudioDeviceType type;
+        type.scanForDevices();
+        ASSERT_TRUE (type.getDeviceNames (false).contains ("system"));
+        std::unique_ptr<juce::AudioIODevice> device (type.createDevice ("system", {}));
+        ASSERT_NE (device, nullptr);
+
+        VelmorinAudioProcessor processor;
+        processor.multiOutState = true;
+        StandalonePlayer player;
+        player.setProcessor (&processor);
+        juce::BigInteger mainPair;
+        mainPair.setRange (0, 2, true);
+        ASSERT_EQ (device->open ({}, mainPair, 48000.0, 256), "");
+        device->start (&player);
+
+        // Notes on C and D every quarter of a second, and the transport rolling.
+        ASSERT_TRUE (notes.start (juce::StringArray { "jack_midiseq", "velmorin-rtsan-notes", "12000", "0", "36", "2000", "6000", "38", "2000" }, 0));
+        for (int tries = 0; tries < 50 && std::system ("jack_connect velmorin-rtsan-notes:out Velmorin:midi_in 2> /dev/null") != 0; ++tries)
+            juce::Thread::sleep (100);
+        std::system ("echo play | jack_transport > /dev/null 2>&1");
+        float loudestD = 0.0f;
+        for (int tenth = 0; tenth < 20; ++tenth)
+        {
+            juce::Thread::sleep (100);
+            loudestD = std::max (loudestD, processor.partLevels[2].load());
+        }
+
+        device->stop();
+        device->close();
+        EXPECT_GT (loudestD, 0.0f);
+    }
 }
