@@ -51,9 +51,15 @@ StandaloneWindow::StandaloneWindow (juce::PropertiesFile& settingsToUse, const j
     startPlaying();
     showEditor();
 
+    // Where it was, kept on a screen that is still there; centred the first time.
     const auto x = settings.getIntValue ("windowX", -100), y = settings.getIntValue ("windowY", -100);
     if (x != -100 && y != -100)
-        setTopLeftPosition (x, y);
+    {
+        auto bounds = getBounds().withPosition (x, y);
+        if (const auto* screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds))
+            bounds = bounds.constrainedWithin (screen->userArea);
+        setBounds (bounds);
+    }
     else
         centreWithSize (getWidth(), getHeight());
 }
