@@ -55,8 +55,8 @@ test-asan: deps
 	  xvfb-run -a ctest --output-on-failure -j2
 
 # ThreadSanitizer over the tests where threads meet: the processor's, the
-# window's while another thread renders, and the sample export's.
-TSAN_TESTS = Concurrency|ProgramChange|CCMapper|KitExport|ExportFromTheWindow|WhileAudio|WindowWithAudio
+# window's while another thread renders, the sample export's and the app's JACK client.
+TSAN_TESTS = Concurrency|ProgramChange|CCMapper|KitExport|ExportFromTheWindow|WhileAudio|WindowWithAudio|JackClient
 
 test-tsan: deps
 	cmake -S . -B build-tsan $(CHECK_BUILD) -DVELMORIN_SANITIZERS=thread -DVELMORIN_BUILD_BENCHMARKS=OFF

@@ -2,8 +2,11 @@
 // become for the processor, and the player that routes the parts to a
 // device's outputs as a host routes buses.
 
+#include "DummyJackServer.h"
 #include "FakeAudioDevice.h"
+#include "MessageLoop.h"
 #include "TestHelpers.h"
+#include "standalone/JackAudioDevice.h"
 #include "standalone/StandalonePlayer.h"
 
 #include <gtest/gtest.h>
@@ -249,5 +252,44 @@ TEST (StandalonePlayer, PlaysJackMidiAndFollowsTheTransportToTheSampleAsAHostWou
     }
     EXPECT_GT (loudest, 0.1f);
     player.audioDeviceStopped();
+}
+// The client on a running server: started and stopped again and again while
+// the server runs its cycles, and prepared anew when the server's period
+// changes (ThreadSanitizer watches the handovers between the two threads).
+TEST (JackClient, StartsStopsAndFollowsANewPeriodWhileTheServerRuns)
+{
+    if (! DummyJackServer::isInstalled())
+        GTEST_SKIP() << "jackd is not installed";
+    DummyJackServer jack;
+    ASSERT_TRUE (jack.start());
+
+    JackAudioDeviceType type;
+    type.scanForDevices();
+    std::unique_ptr<juce::AudioIODevice> device (type.createDevice ("system", {}));
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getOutputChannelNames().joinIntoString (" "),
+               "C_L C_R C#_L C#_R D_L D_R D#_L D#_R E_L E_R F_L F_R F#_L F#_R G_L G_R G#_L G#_R A_L A_R A#_L A#_R B_L B_R");
+
+    VelmorinAudioProcessor processor;
+    StandalonePlayer player;
+    player.setProcessor (&processor);
+    ASSERT_EQ (device->open ({}, {}, 48000.0, 256), "");
+    for (int round = 0; round < 5; ++round)
+    {
+        device->start (&player);
+        EXPECT_EQ (processor.getBlockSize(), 256);
+        EXPECT_EQ (processor.getTotalNumOutputChannels(), 24);
+        processor.playPart (round % 12);
+        juce::Thread::sleep (50);
+        device->stop();
+    }
+
+    device->start (&player);
+    ASSERT_EQ (std::system ("jack_bufsize 512 > /dev/null"), 0);
+    testing_helpers::runMessageLoopUntil (5000, [&] { return processor.getBlockSize() == 512; });
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 512);
+    EXPECT_EQ (processor.getBlockSize(), 512);
+    device->stop();
+    device->close();
 }
 } // namespace

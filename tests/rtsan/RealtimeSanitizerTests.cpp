@@ -4,6 +4,7 @@
 // uncontended lock is part of the design and is the one suppression
 // (rtsan.supp).
 
+#include "DummyJackServer.h"
 #include "FakeAudioDevice.h"
 #include "PluginProcessor.h"
 #include "standalone/JackAudioDevice.h"
@@ -13,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -214,21 +213,11 @@ TEST_F (RealtimeSanitizerTest, TheStandaloneAppsJackCycle)
 // the transport rolls.
 TEST_F (RealtimeSanitizerTest, TheJackClientsProcessCallback)
 {
-    if (std::system ("command -v jackd > /dev/null && command -v jack_midiseq > /dev/null") != 0)
+    if (! DummyJackServer::isInstalled())
         GTEST_SKIP() << "jackd is not installed";
-
-    const auto server = "velmorin-rtsan-" + std::to_string (getpid());
-    setenv ("JACK_DEFAULT_SERVER", server.c_str(), 1);
-    struct EndsWithTheTest : juce::ChildProcess
-    {
-        ~EndsWithTheTest()
-        {
-            kill();
-            waitForProcessToFinish (2000);
-        }
-    } jackd, notes;
-    ASSERT_TRUE (jackd.start (juce::StringArray { "jackd", "--no-realtime", "--name", server, "-d", "dummy", "-r", "48000", "-p", "256" }, 0));
-    ASSERT_EQ (std::system ("jack_wait --wait --timeout 5 > /dev/null"), 0);
+    DummyJackServer jack;
+    ASSERT_TRUE (jack.start());
+    DummyJackServer::Program notes;
 
     {
         JackAudioDeviceType type;
