@@ -2,6 +2,7 @@
 #include "standalone/JackCycle.h"
 #include "ParameterLayout.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -108,6 +109,8 @@ juce::String JackAudioDevice::open (const juce::BigInteger&, const juce::BigInte
         return lastError;
     if (serverStopped)
         return lastError = serverStoppedMessage;
+    if (midiPort == nullptr || std::find (outputPorts.begin(), outputPorts.end(), nullptr) != outputPorts.end())
+        return lastError = "The JACK server refused the client's ports";
 
     close();
     lastError.clear();
@@ -117,8 +120,7 @@ juce::String JackAudioDevice::open (const juce::BigInteger&, const juce::BigInte
     opened = true;
     // The first pair is connected where the user chose to play; the others
     // are the user's to connect (in a patchbay or a DAW).
-    connectsMainPair = outputChannels[0] || outputChannels[1];
-    if (connectsMainPair)
+    if (outputChannels[0] || outputChannels[1])
         connectMainPair();
     return {};
 }
@@ -126,13 +128,13 @@ juce::String JackAudioDevice::open (const juce::BigInteger&, const juce::BigInte
 void JackAudioDevice::connectMainPair()
 {
     const auto prefix = playbackClient + ":";
-    int pair = 0;
+    size_t port = 0;
     for (const auto& destination : portsOf (jack, client, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput))
     {
         if (! destination.startsWith (prefix))
             continue;
-        jack.connect (client, jack.portName (outputPorts[(size_t) pair]), destination.toRawUTF8());
-        if (++pair == 2)
+        jack.connect (client, jack.portName (outputPorts[port]), destination.toRawUTF8());
+        if (++port == 2)
             break;
     }
 }

@@ -78,7 +78,7 @@ private:
     std::array<jack_port_t*, numPorts> outputPorts {};
     jack_port_t* midiPort = nullptr;
     juce::String playbackClient, lastError;
-    bool opened = false, connectsMainPair = false;
+    bool opened = false;
 
     std::atomic<juce::AudioIODeviceCallback*> callback { nullptr };
     std::atomic<bool> inCycle { false }, serverStopped { false };

@@ -22,8 +22,8 @@ class StandalonePlayer final : public juce::AudioIODeviceCallback,
 public:
     void setProcessor (juce::AudioProcessor*);
 
-    // Called on the message thread when the device fails while playing (the
-    // JACK server stopped under it).
+    // Called when the device fails while playing (the JACK server stopped
+    // under it), on whichever thread the device reports it.
     std::function<void (const juce::String&)> onDeviceError;
 
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,

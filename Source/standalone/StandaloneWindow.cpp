@@ -34,15 +34,13 @@ StandaloneWindow::StandaloneWindow (juce::PropertiesFile& settingsToUse, const j
     if (state.fromBase64Encoding (settings.getValue ("filterState")) && state.getSize() > 0)
         processor->setStateInformation (state.getData(), (int) state.getSize());
 
-    player.onDeviceError = [this] (const juce::String& message)
+    // Devices may report from their own threads: the window hears of it on its own.
+    player.onDeviceError = [safe = juce::Component::SafePointer (this)] (const juce::String& message)
     {
-        deviceProblem = message;
-        setName (appName() + ": " + message + ". Choose a device in Options > Audio/MIDI Settings");
-        // The failed device goes, so that choosing it again makes a new one.
-        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer (this)]
+        juce::MessageManager::callAsync ([safe, message]
                                          {
                                              if (safe != nullptr)
-                                                 safe->devices.closeAudioDevice();
+                                                 safe->showDeviceProblem (message);
                                          });
     };
     devices.addChangeListener (this);
@@ -207,6 +205,14 @@ void StandaloneWindow::resetToDefaultState()
     processor = juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_Standalone);
     startPlaying();
     showEditor();
+}
+
+void StandaloneWindow::showDeviceProblem (const juce::String& message)
+{
+    deviceProblem = message;
+    setName (appName() + ": " + message + ". Choose a device in Options > Audio/MIDI Settings");
+    // The failed device goes, so that choosing it again makes a new one.
+    devices.closeAudioDevice();
 }
 
 void StandaloneWindow::changeListenerCallback (juce::ChangeBroadcaster*)

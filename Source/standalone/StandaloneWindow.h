@@ -35,6 +35,7 @@ private:
     void saveStateToFile();
     void loadStateFromFile();
     void resetToDefaultState();
+    void showDeviceProblem (const juce::String& message);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     juce::PropertiesFile& settings;
