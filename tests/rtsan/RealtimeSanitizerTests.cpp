@@ -236,7 +236,7 @@ TEST_F (RealtimeSanitizerTest, TheJackClientsProcessCallback)
         device->start (&player);
 
         // Notes on C and D every quarter of a second, and the transport rolling.
-        ASSERT_TRUE (notes.start (juce::StringArray { "jack_midiseq", "velmorin-rtsan-notes", "12000", "0", "36", "2000", "6000", "38", "2000" }, 0));
+        ASSERT_TRUE (notes.start ({ "jack_midiseq", "velmorin-rtsan-notes", "12000", "0", "36", "2000", "6000", "38", "2000" }));
         for (int tries = 0; tries < 50 && std::system ("jack_connect velmorin-rtsan-notes:out Velmorin:midi_in 2> /dev/null") != 0; ++tries)
             juce::Thread::sleep (100);
         std::system ("echo play | jack_transport > /dev/null 2>&1");
