@@ -70,27 +70,60 @@ wait_for_client()
     fail "the client Velmorin is not on the server"
 }
 
-# Options > Audio/MIDI Settings..., the first output device (the server's
-# "system") from the keyboard, then closes the settings.
-choose_system_in_settings()
+# A menu takes a click on an item only once it has been up for a quarter of a
+# second (the framework's guard against the click that opened it).
+menu_settles=0.4
+
+# Waits until the app shows at least this many windows (its own, a menu, a
+# dialog, a list).
+wait_for_windows()
 {
-    local dialog="" x y
-    click_in_window 38 14
-    sleep 0.5
-    click_in_window 71 33
     for _ in $(seq 50); do
-        dialog=$(xdotool search --onlyvisible --name '^Audio/MIDI Settings$' 2> /dev/null | head -n 1 || true)
-        [ -n "$dialog" ] && break
+        [ "$(xdotool search --onlyvisible --pid "$app_pid" 2> /dev/null | wc -l)" -ge "$1" ] && return 0
         sleep 0.1
     done
-    [ -n "$dialog" ] || fail "the audio settings do not open"
-    x=$(xwininfo -id "$dialog" | awk '/Absolute upper-left X/ { print $4 }')
-    y=$(xwininfo -id "$dialog" | awk '/Absolute upper-left Y/ { print $4 }')
-    xdotool mousemove $((x + 301)) $((y + 69)) click 1
-    sleep 0.5
-    xdotool key Down Return
-    sleep 0.5
-    xdotool key Escape
+    return 1
+}
+
+# Options > Audio/MIDI Settings..., the first output device (the server's
+# "system") from the keyboard, then closes the settings; again if the client
+# is not back (a click that came before its menu or list was up).
+choose_system_in_settings()
+{
+    local attempt dialog x y
+    for attempt in 1 2 3; do
+        click_in_window 38 14
+        wait_for_windows 2 || true
+        sleep "$menu_settles"
+        click_in_window 71 33
+        dialog=""
+        for _ in $(seq 50); do
+            dialog=$(xdotool search --onlyvisible --name '^Audio/MIDI Settings$' 2> /dev/null | head -n 1 || true)
+            [ -n "$dialog" ] && break
+            sleep 0.1
+        done
+        if [ -n "$dialog" ]; then
+            x=$(xwininfo -id "$dialog" | awk '/Absolute upper-left X/ { print $4 }')
+            y=$(xwininfo -id "$dialog" | awk '/Absolute upper-left Y/ { print $4 }')
+            xdotool mousemove $((x + 301)) $((y + 69)) click 1
+            wait_for_windows 3 || true
+            sleep "$menu_settles"
+            xdotool key Down Return
+            for _ in $(seq 30); do
+                jack_lsp 2> /dev/null | grep -q '^Velmorin:' && break
+                sleep 0.1
+            done
+        fi
+        # Whatever is open closes: the list, then the settings.
+        for _ in 1 2 3; do
+            [ "$(xdotool search --onlyvisible --pid "$app_pid" 2> /dev/null | wc -l)" -le 1 ] && break
+            xdotool key Escape
+            sleep 0.3
+        done
+        jack_lsp 2> /dev/null | grep -q '^Velmorin:' && return
+        echo "choosing the device again, attempt $attempt: the client is not back"
+    done
+    fail "choosing the device again in the settings does not bring the client back"
 }
 
 # The parts' left outputs, C to B.
@@ -189,7 +222,10 @@ echo "$out" | awk '$1 == "D_L" && $3 >= 0 && $3 <= 512 && $5 > 0.05 { found = 1 
 click_in_editor 655 24 # PATTERN
 "$probe" play 3 "$work/pattern.mid" $left_ports > "$work/play.txt" &
 player=$!
-sleep 0.6
+for _ in $(seq 50); do
+    grep -q '^recording' "$work/play.txt" && break
+    sleep 0.1
+done
 click_in_editor 465 24 # PLAY
 wait "$player" || fail "the probe could not record"
 check_on_the_grid "PLAY" "$(cat "$work/play.txt")"
@@ -223,7 +259,6 @@ jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$w
 jackd_pid=$!
 jack_wait --wait --timeout 5 > /dev/null || fail "the JACK server did not start again"
 choose_system_in_settings
-wait_for_client
 [[ "$(xdotool getwindowname "$window")" != *"stopped"* ]] || fail "the window still says that the server stopped"
 out=$(note_delays 38)
 echo "$out" | grep -q '^D_L delay [0-9]' || fail "no sound after choosing the device again"

@@ -9,10 +9,12 @@
 //       one note-on into Velmorin:midi_in; for each port "<port> delay <frames> peak <peak>",
 //       the delay from the note to the port's first sound (or "none")
 //   jack_probe play <seconds> <pattern.mid> <port C> ... <port B>
-//       the pattern the app plays from its own clock, one port per part: for each part that
-//       sounds, "part <p> late <frames>", how much later it first sounds than the pattern's
-//       first hit of that part (the MIDI file the render tool writes for the pattern), the
-//       pattern placed at the earliest part
+//       "recording" once it records; then, of the pattern the app plays from its own clock,
+//       one port per part, for each part that sounds "part <p> late <frames>": how much
+//       later it first sounds than the last hit of its own at or before then (the hits from
+//       the MIDI file the render tool writes for the pattern; one left out by the part's
+//       trigger probability is passed over), the pattern placed where most parts start
+//       within a millisecond of a hit
 //   jack_probe silence <port>...
 //       "silent after <ms>": how long until the ports fall silent (-1: not within ten seconds)
 //   jack_probe transport <pattern.mid> <port C> ... <port B>
@@ -366,6 +368,8 @@ int main (int argc, char** argv)
         connectInputs (argc, argv, 4);
         sleepSeconds (0.2);
         startRecording();
+        std::printf ("recording\n");
+        std::fflush (stdout);
         sleepSeconds (seconds);
         recording = false;
 
