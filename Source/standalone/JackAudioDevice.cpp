@@ -7,9 +7,6 @@
 
 namespace
 {
-// Room for far more events than a cycle brings from a keyboard or a sequencer.
-constexpr size_t midiBytesPerCycle = 16 * 1024;
-
 juce::String portName (int port)
 {
     return partNoteName (port / 2) + (port % 2 == 0 ? "_L" : "_R");
@@ -46,7 +43,7 @@ JackAudioDevice::JackAudioDevice (const JackLibrary& library, const juce::String
 
     bufferSize = (int) jack.getBufferSize (client);
     sampleRate = (double) jack.getSampleRate (client);
-    cycleMidi.ensureSize (midiBytesPerCycle);
+    cycleMidi.ensureSize (JackCycle::midiBytesPerCycle);
 
     jack.setProcessCallback (client, [] (jack_nframes_t numFrames, void* device)
                              {
@@ -216,7 +213,7 @@ void JackAudioDevice::readMidi (jack_nframes_t numFrames)
     {
         jack_midi_event_t event {};
         if (jack.midiEventGet (&event, events, index) == 0)
-            JackCycle::addChannelMessage (cycleMidi, midiBytesPerCycle, event.buffer, event.size, event.time, numFrames);
+            JackCycle::addChannelMessage (cycleMidi, JackCycle::midiBytesPerCycle, event.buffer, event.size, event.time, numFrames);
     }
 }
 

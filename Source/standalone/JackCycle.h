@@ -8,6 +8,9 @@
 // Plain functions, safe on the process thread.
 namespace JackCycle
 {
+    // The MIDI a cycle may bring: far more than a keyboard or a sequencer sends.
+    constexpr size_t midiBytesPerCycle = 16 * 1024;
+
     // Adds one event read from a JACK MIDI port if it is a whole channel
     // message (note, controller, program change, pressure, pitch bend) within
     // the cycle; anything else (system exclusive, clock, running status, a cut

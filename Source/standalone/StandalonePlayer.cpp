@@ -24,7 +24,7 @@ void StandalonePlayer::audioDeviceAboutToStart (juce::AudioIODevice* device)
     cycle = dynamic_cast<const JackCycle::Source*> (device);
     samplesPlayed = 0;
     midiInputs.reset (sampleRate);
-    midi.ensureSize (16 * 1024);
+    midi.ensureSize (2 * JackCycle::midiBytesPerCycle); // the inputs' MIDI and the cycle's
 
     if (processor != nullptr)
     {

@@ -209,7 +209,7 @@ void StandaloneWindow::resetToDefaultState()
 
 void StandaloneWindow::showDeviceProblem (const juce::String& message)
 {
-    deviceProblem = message;
+    showsDeviceProblem = true;
     setName (appName() + ": " + message + ". Choose a device in Options > Audio/MIDI Settings");
     // The failed device goes, so that choosing it again makes a new one.
     devices.closeAudioDevice();
@@ -218,10 +218,10 @@ void StandaloneWindow::showDeviceProblem (const juce::String& message)
 void StandaloneWindow::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     // Any device that plays again ends the complaint about the last one.
-    if (deviceProblem.isNotEmpty())
+    if (showsDeviceProblem)
         if (auto* device = devices.getCurrentAudioDevice(); device != nullptr && device->isPlaying())
         {
-            deviceProblem.clear();
+            showsDeviceProblem = false;
             setName (appName());
         }
 }

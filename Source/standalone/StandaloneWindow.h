@@ -45,5 +45,5 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::TextButton optionsButton { "Options" };
     std::unique_ptr<juce::FileChooser> stateChooser;
-    juce::String deviceProblem;
+    bool showsDeviceProblem = false;
 };
