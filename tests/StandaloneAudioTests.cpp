@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace testing_helpers;
 
 namespace
@@ -291,5 +293,133 @@ TEST (JackClient, StartsStopsAndFollowsANewPeriodWhileTheServerRuns)
     EXPECT_EQ (processor.getBlockSize(), 512);
     device->stop();
     device->close();
+}
+
+// Plays through the app's player, and notes when each cycle starts and what
+// the device reports, as the app's window hears it.
+struct WatchedPlayer final : juce::AudioIODeviceCallback
+{
+    explicit WatchedPlayer (StandalonePlayer& playerToWatch) : player (playerToWatch) {}
+
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override { player.audioDeviceAboutToStart (device); }
+    void audioDeviceStopped() override { player.audioDeviceStopped(); }
+    void audioDeviceError (const juce::String& message) override { errors.add (message); }
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext& context) override
+    {
+        cycleStart = std::chrono::steady_clock::now().time_since_epoch().count();
+        ++cycles;
+        player.audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
+    }
+
+    StandalonePlayer& player;
+    std::atomic<std::chrono::steady_clock::rep> cycleStart { 0 };
+    std::atomic<int> cycles { 0 };
+    juce::StringArray errors; // message thread
+};
+
+// How many files and threads the process holds: what a client that is not
+// freed leaves behind.
+std::pair<int, int> filesAndThreads()
+{
+    const auto count = [] (const char* folder)
+    { return (int) std::distance (std::filesystem::directory_iterator (folder), std::filesystem::directory_iterator()); };
+    return { count ("/proc/self/fd"), count ("/proc/self/task") };
+}
+
+// Waits for a cycle to begin, then for `phase` (0 to 1) of a period after it.
+void waitForPhaseOfACycle (const WatchedPlayer& watch, double phase)
+{
+    const auto seen = watch.cycles.load();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (watch.cycles.load() == seen && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    const std::chrono::steady_clock::time_point start { std::chrono::steady_clock::duration (watch.cycleStart.load()) };
+    const auto until = start + std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::duration<double> (phase * 256.0 / 48000.0));
+    while (std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+}
+
+// The server stops under the open, playing client, at a different moment of
+// its cycle each round, and the client is closed as the app closes it (libjack
+// ends the client's thread by cancelling it, wherever that thread is). Every
+// few rounds the device is also changed while the server runs. Notes arrive in
+// two rounds of three, and the transport rolls in one of those. After each stop a new client
+// on the restarted server plays.
+TEST (JackClient, SurvivesTheServerStoppingAtAnyMomentOfItsCycle)
+{
+    if (! DummyJackServer::isInstalled())
+        GTEST_SKIP() << "jackd is not installed";
+
+    VelmorinAudioProcessor processor;
+    StandalonePlayer player;
+    player.setProcessor (&processor);
+    WatchedPlayer watch (player);
+
+    constexpr int rounds = 50;
+    std::pair<int, int> heldAfterFirstRounds;
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        DummyJackServer jack;
+        ASSERT_TRUE (jack.start());
+        JackAudioDeviceType type;
+        type.scanForDevices();
+
+        const auto openDevice = [&]
+        {
+            std::unique_ptr<juce::AudioIODevice> device (type.createDevice ("system", {}));
+            if (device == nullptr || device->open ({}, {}, 48000.0, 256).isNotEmpty())
+                return std::unique_ptr<juce::AudioIODevice>();
+            device->start (&watch);
+            return device;
+        };
+        auto device = openDevice();
+        ASSERT_NE (device, nullptr);
+
+        DummyJackServer::Program notes;
+        if (round % 3 != 0)
+        {
+            ASSERT_TRUE (notes.start ({ "jack_midiseq", "velmorin-notes", "4800", "0", "36", "1000", "2400", "38", "1000" }));
+            for (int tries = 0; tries < 50 && std::system ("jack_connect velmorin-notes:out Velmorin:midi_in 2> /dev/null") != 0; ++tries)
+                juce::Thread::sleep (20);
+        }
+        if (round % 3 == 2)
+            std::system ("echo play | jack_transport > /dev/null 2>&1");
+
+        // The device changes while the server runs: the old client is closed
+        // in the middle of a cycle, a new one plays.
+        if (round % 5 == 4)
+        {
+            waitForPhaseOfACycle (watch, 1.0 - (double) round / rounds);
+            device.reset();
+            device = openDevice();
+            ASSERT_NE (device, nullptr);
+        }
+
+        const auto part = round % 12;
+        processor.partLevels[(size_t) part] = 0.0f;
+        processor.playPart (part);
+        testing_helpers::runMessageLoopUntil (5000, [&] { return processor.partLevels[(size_t) part].load() > 0.0f; });
+        ASSERT_GT (processor.partLevels[(size_t) part].load(), 0.0f) << "the client does not play";
+
+        waitForPhaseOfACycle (watch, (double) round / rounds);
+        ::kill (jack.server.pid, SIGTERM);
+        testing_helpers::runMessageLoopUntil (10000, [&] { return ! watch.errors.isEmpty(); });
+        EXPECT_EQ (watch.errors.joinIntoString ("|"), JackAudioDevice::serverStoppedMessage);
+        watch.errors.clear();
+
+        // As the app does: the dead device goes, and choosing it again makes a new one.
+        device.reset();
+        jack.server.end();
+
+        if (round == 4)
+            heldAfterFirstRounds = filesAndThreads();
+    }
+
+    // Nothing piles up from one server to the next.
+    const auto held = filesAndThreads();
+    EXPECT_LE (held.first, heldAfterFirstRounds.first) << "open files";
+    EXPECT_LE (held.second, heldAfterFirstRounds.second) << "threads";
 }
 } // namespace

@@ -11,7 +11,10 @@ render=$3
 command -v jackd > /dev/null || { echo "SKIP: jackd is not installed"; exit 77; }
 
 work=$(mktemp -d)
-export JACK_DEFAULT_SERVER="velmorin-test-$$"
+# A fixed name: JACK reclaims the place in its small per-machine table of
+# servers that a dead server held only for a server of the same name, so
+# whatever a failed run left behind, the next run takes it again.
+export JACK_DEFAULT_SERVER="velmorin-standalone-jack"
 jackd_pid=""
 app_pid=""
 
@@ -36,9 +39,17 @@ fresh_home()
     echo 'pcm.!default { type null }' > "$HOME/.asoundrc"
 }
 
+# The server and the app (below) end with this script, however it ends (a server
+# killed outright keeps its place in the table).
+start_server()
+{
+    setpriv --pdeathsig TERM jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$work/$1" 2>&1 &
+    jackd_pid=$!
+}
+
 start_app()
 {
-    "$app" > "$HOME/app.log" 2>&1 &
+    setpriv --pdeathsig TERM "$app" > "$HOME/app.log" 2>&1 &
     app_pid=$!
     for _ in $(seq 100); do
         window=$(xdotool search --onlyvisible --pid "$app_pid" 2> /dev/null | head -n 1 || true)
@@ -157,8 +168,7 @@ close_app()
 
 # --- On a JACK server -------------------------------------------------------
 fresh_home jack
-jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$work/jackd.log" 2>&1 &
-jackd_pid=$!
+start_server jackd.log
 jack_wait --wait --timeout 5 > /dev/null || fail "the JACK server did not start"
 
 start_app
@@ -255,8 +265,7 @@ title=$(xdotool getwindowname "$window")
 echo "title: $title"
 [[ "$title" == *"JACK server has stopped"* ]] || fail "the window does not say that the server stopped"
 
-jackd --no-realtime --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$work/jackd2.log" 2>&1 &
-jackd_pid=$!
+start_server jackd2.log
 jack_wait --wait --timeout 5 > /dev/null || fail "the JACK server did not start again"
 choose_system_in_settings
 [[ "$(xdotool getwindowname "$window")" != *"stopped"* ]] || fail "the window still says that the server stopped"

@@ -3,10 +3,40 @@
 #include "ParameterLayout.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <pthread.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
+// libjack ends its threads by cancelling them asynchronously, at whatever
+// instruction they are. Inside the app's code that would unwind through
+// frames that may not throw (the process ends) or leave a lock held, so every
+// callback runs with cancellation held off: a cancel then takes effect only
+// in libjack's own code, or here as the callback returns. This frame must
+// hold nothing that needs destroying.
+template <typename Function>
+int withoutCancellation (Function&& function)
+{
+    int previous = PTHREAD_CANCEL_ENABLE;
+    pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &previous);
+    const int result = function();
+    pthread_setcancelstate (previous, nullptr);
+    return result;
+}
+
+pid_t currentThread()
+{
+    return (pid_t) syscall (SYS_gettid);
+}
+
+bool threadHasEnded (pid_t thread)
+{
+    return thread == 0 || (syscall (SYS_tgkill, getpid(), thread, 0) != 0 && errno == ESRCH);
+}
+
 juce::String portName (int port)
 {
     return partNoteName (port / 2) + (port % 2 == 0 ? "_L" : "_R");
@@ -47,33 +77,60 @@ JackAudioDevice::JackAudioDevice (const JackLibrary& library, const juce::String
 
     jack.setProcessCallback (client, [] (jack_nframes_t numFrames, void* device)
                              {
-                                 static_cast<JackAudioDevice*> (device)->process (numFrames);
-                                 return 0;
+                                 return withoutCancellation ([&]
+                                                             {
+                                                                 static_cast<JackAudioDevice*> (device)->process (numFrames);
+                                                                 return 0;
+                                                             });
                              }, this);
     jack.setBufferSizeCallback (client, [] (jack_nframes_t frames, void* arg)
                                 {
-                                    auto& device = *static_cast<JackAudioDevice*> (arg);
-                                    device.bufferSize = (int) frames;
-                                    device.triggerAsyncUpdate();
-                                    return 0;
+                                    return withoutCancellation ([&]
+                                                                {
+                                                                    auto& device = *static_cast<JackAudioDevice*> (arg);
+                                                                    device.bufferSize = (int) frames;
+                                                                    device.triggerAsyncUpdate();
+                                                                    return 0;
+                                                                });
                                 }, this);
     jack.setSampleRateCallback (client, [] (jack_nframes_t rate, void* arg)
                                 {
-                                    auto& device = *static_cast<JackAudioDevice*> (arg);
-                                    device.sampleRate = (double) rate;
-                                    device.triggerAsyncUpdate();
-                                    return 0;
+                                    return withoutCancellation ([&]
+                                                                {
+                                                                    auto& device = *static_cast<JackAudioDevice*> (arg);
+                                                                    device.sampleRate = (double) rate;
+                                                                    device.triggerAsyncUpdate();
+                                                                    return 0;
+                                                                });
                                 }, this);
     jack.setXrunCallback (client, [] (void* device)
                           {
-                              ++static_cast<JackAudioDevice*> (device)->xruns;
-                              return 0;
+                              return withoutCancellation ([&]
+                                                          {
+                                                              ++static_cast<JackAudioDevice*> (device)->xruns;
+                                                              return 0;
+                                                          });
                           }, this);
+    // Only libjack's notification thread calls this one (when the client is
+    // activated, and whenever connections change).
+    jack.setGraphOrderCallback (client, [] (void* device)
+                                {
+                                    return withoutCancellation ([&]
+                                                                {
+                                                                    static_cast<JackAudioDevice*> (device)->notificationThread = currentThread();
+                                                                    return 0;
+                                                                });
+                                }, this);
     jack.onInfoShutdown (client, [] (jack_status_t, const char*, void* arg)
                          {
-                             auto& device = *static_cast<JackAudioDevice*> (arg);
-                             device.serverStopped = true;
-                             device.triggerAsyncUpdate();
+                             withoutCancellation ([&]
+                                                  {
+                                                      auto& device = *static_cast<JackAudioDevice*> (arg);
+                                                      device.shutdownThread = currentThread();
+                                                      device.serverStopped = true;
+                                                      device.triggerAsyncUpdate();
+                                                      return 0;
+                                                  });
                          }, this);
 }
 
@@ -81,8 +138,19 @@ JackAudioDevice::~JackAudioDevice()
 {
     close();
     cancelPendingUpdate();
-    if (client != nullptr)
-        jack.clientClose (client);
+    if (client == nullptr)
+        return;
+
+    // Closing cancels libjack's threads. After the server has gone they end by
+    // themselves once they have read its last words (the notification thread
+    // may still be handling another client's leaving, inside a lock of
+    // libjack's that a cancel would leave locked for good), so the close waits
+    // for them. A thread that is still there after a while waits on a server
+    // that lives on, where closing is as safe as ever.
+    if (serverStopped)
+        for (int waited = 0; waited < 500 && ! (threadHasEnded (notificationThread) && threadHasEnded (shutdownThread)); ++waited)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    jack.clientClose (client);
 }
 
 juce::StringArray JackAudioDevice::getOutputChannelNames()

@@ -6,6 +6,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
+#include <sys/types.h>
 #include <optional>
 
 #if defined(__clang__) && __has_cpp_attribute(clang::nonblocking)
@@ -83,6 +84,9 @@ private:
     std::atomic<juce::AudioIODeviceCallback*> callback { nullptr };
     std::atomic<bool> inCycle { false }, serverStopped { false };
     std::atomic<int> bufferSize { 0 }, xruns { 0 };
+    // libjack's threads that end by themselves once the server has gone: the
+    // one that delivers notifications and the one that told of the shutdown.
+    std::atomic<pid_t> notificationThread { 0 }, shutdownThread { 0 };
     std::atomic<double> sampleRate { 0.0 };
     // What the callback was last prepared for; any other cycle plays silence
     // until the message thread has prepared it again.

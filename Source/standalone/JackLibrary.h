@@ -27,6 +27,7 @@ struct JackLibrary
     decltype (&::jack_set_buffer_size_callback) setBufferSizeCallback = nullptr;
     decltype (&::jack_set_sample_rate_callback) setSampleRateCallback = nullptr;
     decltype (&::jack_set_xrun_callback) setXrunCallback = nullptr;
+    decltype (&::jack_set_graph_order_callback) setGraphOrderCallback = nullptr;
     decltype (&::jack_on_info_shutdown) onInfoShutdown = nullptr;
     decltype (&::jack_set_error_function) setErrorFunction = nullptr;
     decltype (&::jack_set_info_function) setInfoFunction = nullptr;
