@@ -48,6 +48,16 @@ void StepSequencer::stop() noexcept
     followingHost.store (false, std::memory_order_relaxed);
 }
 
+void StepSequencer::restartAt (double position, const Grid& grid) noexcept
+{
+    cursor = position;
+    playStart = position;
+    nextStep = std::max ((juce::int64) 0, grid.stepAt (position));
+    firstStep = nextStep;
+    numPending = 0;
+    previousPlayed = {};
+}
+
 void StepSequencer::process (const Transport& transport, const Settings& settings, const PatternBank& bank,
                              int numSamples, juce::MidiBuffer& hits) noexcept
 {
@@ -66,7 +76,7 @@ void StepSequencer::process (const Transport& transport, const Settings& setting
     {
         stop();
         // Not playing, a pattern change takes effect at once.
-        activePattern = PatternBank::isValid (settings.pattern) ? settings.pattern : activePattern;
+        activePattern = previousPattern = PatternBank::isValid (settings.pattern) ? settings.pattern : activePattern;
         playingPattern.store (activePattern, std::memory_order_relaxed);
         return;
     }
@@ -74,19 +84,26 @@ void StepSequencer::process (const Transport& transport, const Settings& setting
     const auto hostBpm = transport.bpm && std::isfinite (*transport.bpm) && *transport.bpm > 0.0 ? transport.bpm : std::nullopt;
     const auto bpm = std::clamp (hostBpm.value_or (settings.tempo), 1.0, 1000.0);
     const auto quartersPerSample = bpm / (60.0 * sampleRate);
+    const Grid grid { quartersPerStep (settings.rateIndex), std::clamp (settings.swing, 50.0, 75.0) / 100.0,
+                      fillHits (settings.fillRateIndex) };
 
     if (clock == Clock::stopped)
-        activePattern = PatternBank::isValid (settings.pattern) ? settings.pattern : activePattern;
+    {
+        activePattern = previousPattern = PatternBank::isValid (settings.pattern) ? settings.pattern : activePattern;
+        patternChangeStep = 0;
+    }
 
+    // A new place, whose first hit is the first at or after it. A new step
+    // rate numbers the steps anew, so it starts over too.
+    auto restarted = settings.rateIndex != gridRate;
     double blockStart;
     if (wanted == Clock::host)
     {
         // A position near where the last block ended continues it; anything
-        // else is a new place, whose first hit is the first at or after it.
+        // else is a relocation.
         blockStart = *transport.ppq;
         const auto tolerance = relocationSeconds * bpm / 60.0;
-        if (clock != Clock::host || std::abs (blockStart - expectedPosition) > tolerance)
-            cursor = blockStart - 0.5 * quartersPerSample;
+        restarted = restarted || clock != Clock::host || std::abs (blockStart - expectedPosition) > tolerance;
         expectedPosition = blockStart + numSamples * quartersPerSample;
     }
     else
@@ -94,59 +111,141 @@ void StepSequencer::process (const Transport& transport, const Settings& setting
         if (clock != Clock::own)
         {
             ownPosition = 0.0;
-            cursor = -0.5 * quartersPerSample;
+            restarted = true;
         }
         blockStart = ownPosition;
         ownPosition += numSamples * quartersPerSample;
     }
     clock = wanted;
+    gridRate = settings.rateIndex;
+    if (restarted)
+        restartAt (blockStart - 0.5 * quartersPerSample, grid);
 
-    const Grid grid { quartersPerStep (settings.rateIndex), std::clamp (settings.swing, 50.0, 75.0) / 100.0,
-                      fillHits (settings.fillRateIndex) };
-    playEvents (grid, settings, bank, blockStart, quartersPerSample, numSamples, hits);
+    const auto loopEnd = wanted == Clock::host ? transport.loopEnd : std::nullopt;
+    playEvents (grid, settings, bank, loopEnd, blockStart, quartersPerSample, numSamples, hits);
 
     const auto shownStep = std::max ((juce::int64) 0, grid.stepAt (blockStart + (numSamples - 1) * quartersPerSample));
+    const auto shownPattern = shownStep >= patternChangeStep ? activePattern : previousPattern;
     playing.store (true, std::memory_order_relaxed);
     followingHost.store (clock == Clock::host, std::memory_order_relaxed);
-    playingPattern.store (activePattern, std::memory_order_relaxed);
-    playingStep.store ((int) (shownStep % bank.lengthOf (activePattern)), std::memory_order_relaxed);
+    playingPattern.store (shownPattern, std::memory_order_relaxed);
+    playingStep.store ((int) (shownStep % bank.lengthOf (shownPattern)), std::memory_order_relaxed);
 }
 
-void StepSequencer::playEvents (const Grid& grid, const Settings& settings, const PatternBank& bank, double blockStart,
-                                double quartersPerSample, int numSamples, juce::MidiBuffer& hits) noexcept
+bool StepSequencer::conditionHolds (const StepCondition& condition, juce::int64 step, int rowLength, int part, bool fillOn) const noexcept
+{
+    using Type = StepCondition::Type;
+    switch (condition.type)
+    {
+        case Type::always: return true;
+        case Type::ratio: return (step / rowLength) % condition.b == condition.a - 1;
+        case Type::first: return step / rowLength == firstStep / rowLength;
+        case Type::notFirst: return step / rowLength != firstStep / rowLength;
+        case Type::fill: return fillOn;
+        case Type::notFill: return ! fillOn;
+        case Type::prev: return previousPlayed[(size_t) part];
+        case Type::notPrev: return ! previousPlayed[(size_t) part];
+    }
+    return true;
+}
+
+StepSequencer::Decision StepSequencer::decide (juce::int64 step, const Settings& settings, const PatternBank& bank) noexcept
+{
+    // A waiting pattern starts where the playing one wraps, and its first
+    // pass is a first pass.
+    if (step % bank.lengthOf (activePattern) == 0 && PatternBank::isValid (settings.pattern) && settings.pattern != activePattern)
+    {
+        previousPattern = activePattern;
+        activePattern = settings.pattern;
+        patternChangeStep = firstStep = step;
+        previousPlayed = {};
+    }
+
+    Decision decision;
+    decision.step = step;
+    for (int part = 0; part < PatternBank::numParts; ++part)
+    {
+        const auto rowLength = bank.rowLengthOf (activePattern, part);
+        const auto record = bank.getStep (activePattern, part, (int) (step % rowLength));
+        if (! record.trigger)
+            continue;
+
+        const auto& values = record.values;
+        const auto plays = conditionHolds (values.condition, step, rowLength, part, settings.fill)
+                           && (values.chance >= StepValues::maxChance || chance.nextInt (StepValues::maxChance) < values.chance);
+        if (values.isConditional())
+            previousPlayed[(size_t) part] = plays;
+        if (! plays)
+            continue;
+
+        const auto bit = std::uint32_t (1) << part;
+        decision.parts |= bit;
+        decision.rolls |= record.fill ? bit : 0;
+        decision.velocity[(size_t) part] = record.accent ? (std::uint8_t) accentVelocity : values.velocity;
+        decision.nudge[(size_t) part] = values.nudge;
+    }
+    return decision;
+}
+
+void StepSequencer::playHits (const Decision& decision, const Grid& grid, double blockStart, double end, double quartersPerSample,
+                              int numSamples, juce::MidiBuffer& hits) const noexcept
+{
+    const auto start = grid.stepStart (decision.step);
+    const auto span = grid.stepSpan (decision.step);
+    const auto hitSpacing = span / grid.fills;
+
+    for (int part = 0; part < PatternBank::numParts; ++part)
+    {
+        if ((decision.parts & (std::uint32_t (1) << part)) == 0)
+            continue;
+        const auto offset = decision.nudge[(size_t) part] * span / 24.0;
+        const auto numHits = (decision.rolls & (std::uint32_t (1) << part)) != 0 ? grid.fills : 1;
+        for (int hit = 0; hit < numHits; ++hit)
+        {
+            auto time = start + hit * hitSpacing + offset;
+            if (start >= playStart)
+                time = std::max (time, playStart); // an early hit just after a start plays late, never lost
+            if (time < cursor || time >= end)
+                continue;
+            const auto sample = std::clamp ((int) std::lround ((time - blockStart) / quartersPerSample), 0, numSamples - 1);
+            hits.addEvent (juce::MidiMessage::noteOn (1, firstNote + part, decision.velocity[(size_t) part]), sample);
+        }
+    }
+}
+
+void StepSequencer::playEvents (const Grid& grid, const Settings& settings, const PatternBank& bank, std::optional<double> loopEnd,
+                                double blockStart, double quartersPerSample, int numSamples, juce::MidiBuffer& hits) noexcept
 {
     // An event belongs to the block whose sample it rounds to.
     const auto end = blockStart + (numSamples - 0.5) * quartersPerSample;
+    const auto stillPlaying = [&] (const Decision& d) { return grid.stepStart (d.step) + 1.5 * grid.stepSpan (d.step) >= end; };
 
-    for (auto step = std::max ((juce::int64) 0, grid.stepAt (cursor)); grid.stepStart (step) < end; ++step)
+    auto kept = 0;
+    for (int i = 0; i < numPending; ++i)
     {
-        const auto start = grid.stepStart (step);
-        const auto hitSpacing = grid.stepSpan (step) / grid.fills;
+        playHits (pending[(size_t) i], grid, blockStart, end, quartersPerSample, numSamples, hits);
+        if (stillPlaying (pending[(size_t) i]))
+            pending[(size_t) kept++] = pending[(size_t) i];
+    }
+    numPending = kept;
 
-        for (int hit = 0; hit < grid.fills; ++hit)
+    // Steps beyond a host's loop end never come: the host jumps back first.
+    const auto beforeLoopEnd = [&] (juce::int64 step) { return ! loopEnd || blockStart >= *loopEnd || grid.stepStart (step) < *loopEnd; };
+
+    for (; grid.stepStart (nextStep) - 0.5 * grid.stepSpan (nextStep) < end && beforeLoopEnd (nextStep); ++nextStep)
+    {
+        const auto decision = decide (nextStep, settings, bank);
+        if (decision.parts == 0)
+            continue;
+        playHits (decision, grid, blockStart, end, quartersPerSample, numSamples, hits);
+        if (stillPlaying (decision))
         {
-            const auto time = start + hit * hitSpacing;
-            if (time >= end)
-                break;
-            if (time < cursor)
-                continue;
-
-            // A waiting pattern starts where the playing one wraps.
-            if (hit == 0 && step % bank.lengthOf (activePattern) == 0 && PatternBank::isValid (settings.pattern))
-                activePattern = settings.pattern;
-
-            const auto patternStep = (int) (step % bank.lengthOf (activePattern));
-            const auto bit = std::uint32_t (1) << patternStep;
-            const auto sample = std::clamp ((int) std::lround ((time - blockStart) / quartersPerSample), 0, numSamples - 1);
-
-            for (int part = 0; part < PatternBank::numParts; ++part)
+            if (numPending == maxPending) // not at any rate the grid allows; the oldest goes
             {
-                const auto steps = bank.stepsOf (activePattern, part);
-                if ((steps.trigger & bit) == 0 || (hit > 0 && (steps.fill & bit) == 0))
-                    continue;
-                const auto velocity = (steps.accent & bit) != 0 ? accentVelocity : normalVelocity;
-                hits.addEvent (juce::MidiMessage::noteOn (1, firstNote + part, (juce::uint8) velocity), sample);
+                std::rotate (pending.begin(), pending.begin() + 1, pending.end());
+                --numPending;
             }
+            pending[(size_t) numPending++] = decision;
         }
     }
 
