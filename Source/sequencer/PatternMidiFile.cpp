@@ -29,7 +29,7 @@ juce::MidiFile make (const PatternBank::Pattern& pattern, const StepSequencer::S
     {
         const auto length = juce::jmin (ticksPerQuarter, totalTicks - start);
         hits.clear();
-        sequencer.process ({ true, (double) start / ticksPerQuarter, bpm, std::nullopt }, playing, bank, length, hits);
+        sequencer.process ({ true, (double) start / ticksPerQuarter, bpm }, playing, bank, length, hits);
         for (const auto metadata : hits)
         {
             const auto tick = (double) (start + metadata.samplePosition);

@@ -48,12 +48,12 @@ void StepSequencer::stop() noexcept
     followingHost.store (false, std::memory_order_relaxed);
 }
 
-void StepSequencer::restartAt (double position, const Grid& grid) noexcept
+void StepSequencer::restartAt (double position, double firstSample, const Grid& grid) noexcept
 {
     cursor = position;
     playStart = position;
     nextStep = std::max ((juce::int64) 0, grid.stepAt (position));
-    firstStep = nextStep;
+    firstStep = std::max ((juce::int64) 0, grid.stepAt (firstSample));
     numPending = 0;
     previousPlayed = {};
 }
@@ -119,7 +119,7 @@ void StepSequencer::process (const Transport& transport, const Settings& setting
     clock = wanted;
     gridRate = settings.rateIndex;
     if (restarted)
-        restartAt (blockStart - 0.5 * quartersPerSample, grid);
+        restartAt (blockStart - 0.5 * quartersPerSample, blockStart, grid);
 
     const auto loopEnd = wanted == Clock::host ? transport.loopEnd : std::nullopt;
     playEvents (grid, settings, bank, loopEnd, blockStart, quartersPerSample, numSamples, hits);
@@ -149,14 +149,40 @@ bool StepSequencer::conditionHolds (const StepCondition& condition, juce::int64 
     return true;
 }
 
+int StepSequencer::patternFor (juce::int64 step, const Settings& settings, const PatternBank& bank) const noexcept
+{
+    return step % bank.lengthOf (activePattern) == 0 && PatternBank::isValid (settings.pattern) ? settings.pattern : activePattern;
+}
+
+double StepSequencer::earliestHit (juce::int64 step, const Grid& grid, int pattern, const PatternBank& bank) const noexcept
+{
+    auto earliestNudge = 0;
+    for (int part = 0; part < PatternBank::numParts; ++part)
+    {
+        const auto record = bank.getStep (pattern, part, (int) (step % bank.rowLengthOf (pattern, part)));
+        if (record.trigger)
+            earliestNudge = std::min (earliestNudge, (int) record.values.nudge);
+    }
+    return grid.stepStart (step) + earliestNudge * grid.stepSpan (step) / 24.0;
+}
+
+double StepSequencer::decisionTime (juce::int64 step, const Grid& grid, const Settings& settings, const PatternBank& bank) const noexcept
+{
+    // As late as the step's earliest hit allows, so that a pattern change or
+    // the Fill switch reaches it until then; and since steps are decided in
+    // order, no later than the next step's earliest hit.
+    const auto pattern = patternFor (step, settings, bank);
+    return std::min (earliestHit (step, grid, pattern, bank), earliestHit (step + 1, grid, pattern, bank));
+}
+
 StepSequencer::Decision StepSequencer::decide (juce::int64 step, const Settings& settings, const PatternBank& bank) noexcept
 {
     // A waiting pattern starts where the playing one wraps, and its first
     // pass is a first pass.
-    if (step % bank.lengthOf (activePattern) == 0 && PatternBank::isValid (settings.pattern) && settings.pattern != activePattern)
+    if (const auto pattern = patternFor (step, settings, bank); pattern != activePattern)
     {
         previousPattern = activePattern;
-        activePattern = settings.pattern;
+        activePattern = pattern;
         patternChangeStep = firstStep = step;
         previousPlayed = {};
     }
@@ -232,7 +258,7 @@ void StepSequencer::playEvents (const Grid& grid, const Settings& settings, cons
     // Steps beyond a host's loop end never come: the host jumps back first.
     const auto beforeLoopEnd = [&] (juce::int64 step) { return ! loopEnd || blockStart >= *loopEnd || grid.stepStart (step) < *loopEnd; };
 
-    for (; grid.stepStart (nextStep) - 0.5 * grid.stepSpan (nextStep) < end && beforeLoopEnd (nextStep); ++nextStep)
+    for (; decisionTime (nextStep, grid, settings, bank) < end && beforeLoopEnd (nextStep); ++nextStep)
     {
         const auto decision = decide (nextStep, settings, bank);
         if (decision.parts == 0)

@@ -18,8 +18,8 @@
 // gives. Without a host position the sequencer keeps a clock of its own.
 //
 // Whether a step plays (its condition and chance) is decided once per step,
-// in step order, half a step before it is due, so that a nudged hit can come
-// early and any block size gives the same hits. Chance is drawn from the
+// in step order, by the time its earliest hit is due (a nudged hit comes up to
+// half a step early), so that any block size gives the same hits. Chance is drawn from the
 // sequencer's own generator, so that a seed gives the same song.
 class StepSequencer
 {
@@ -30,7 +30,7 @@ public:
         bool playing = false;
         std::optional<double> ppq; // position of the block's first sample, in quarter notes
         std::optional<double> bpm;
-        std::optional<double> loopEnd; // while the host loops, where its loop ends, in quarter notes
+        std::optional<double> loopEnd {}; // while the host loops, where its loop ends, in quarter notes
     };
 
     // The sequencer's parameters as plain values.
@@ -103,7 +103,10 @@ private:
     static constexpr int maxPending = 8;
 
     void stop() noexcept;
-    void restartAt (double position, const Grid&) noexcept;
+    void restartAt (double position, double firstSample, const Grid&) noexcept;
+    int patternFor (juce::int64 step, const Settings&, const PatternBank&) const noexcept;
+    double earliestHit (juce::int64 step, const Grid&, int pattern, const PatternBank&) const noexcept;
+    double decisionTime (juce::int64 step, const Grid&, const Settings&, const PatternBank&) const noexcept;
     Decision decide (juce::int64 step, const Settings&, const PatternBank&) noexcept;
     bool conditionHolds (const StepCondition&, juce::int64 step, int rowLength, int part, bool fillOn) const noexcept;
     void playEvents (const Grid&, const Settings&, const PatternBank&, std::optional<double> loopEnd, double blockStart,
