@@ -56,6 +56,7 @@ void StepSequencer::restartAt (double position, double firstSample, const Grid& 
     firstStep = std::max ((juce::int64) 0, grid.stepAt (firstSample));
     numPending = 0;
     previousPlayed = {};
+    nextDecision = {};
 }
 
 void StepSequencer::process (const Transport& transport, const Settings& settings, const PatternBank& bank,
@@ -166,13 +167,21 @@ double StepSequencer::earliestHit (juce::int64 step, const Grid& grid, int patte
     return grid.stepStart (step) + earliestNudge * grid.stepSpan (step) / 24.0;
 }
 
-double StepSequencer::decisionTime (juce::int64 step, const Grid& grid, const Settings& settings, const PatternBank& bank) const noexcept
+double StepSequencer::decisionTime (juce::int64 step, const Grid& grid, const Settings& settings, const PatternBank& bank) noexcept
 {
     // As late as the step's earliest hit allows, so that a pattern change or
     // the Fill switch reaches it until then; and since steps are decided in
-    // order, no later than the next step's earliest hit.
+    // order, no later than the next step's earliest hit. Worked out once a
+    // step: a nudge edited meanwhile counts from the next.
     const auto pattern = patternFor (step, settings, bank);
-    return std::min (earliestHit (step, grid, pattern, bank), earliestHit (step + 1, grid, pattern, bank));
+    const DecisionTime key { step, pattern, grid.quartersPerStep, grid.swing };
+    if (! (key.step == nextDecision.step && key.pattern == nextDecision.pattern && key.quartersPerStep == nextDecision.quartersPerStep
+           && key.swing == nextDecision.swing))
+    {
+        nextDecision = key;
+        nextDecision.time = std::min (earliestHit (step, grid, pattern, bank), earliestHit (step + 1, grid, pattern, bank));
+    }
+    return nextDecision.time;
 }
 
 StepSequencer::Decision StepSequencer::decide (juce::int64 step, const Settings& settings, const PatternBank& bank) noexcept
@@ -209,8 +218,19 @@ StepSequencer::Decision StepSequencer::decide (juce::int64 step, const Settings&
         decision.rolls |= record.fill ? bit : 0;
         decision.velocity[(size_t) part] = record.accent ? (std::uint8_t) accentVelocity : values.velocity;
         decision.nudge[(size_t) part] = values.nudge;
+        decision.earliestNudge = std::min (decision.earliestNudge, values.nudge);
+        decision.latestNudge = std::max (decision.latestNudge, values.nudge);
     }
     return decision;
+}
+
+// Where a step's hits begin and end: its earliest and its latest nudge, the
+// latest with its roll.
+std::pair<double, double> StepSequencer::hitSpan (const Decision& decision, const Grid& grid) const noexcept
+{
+    const auto start = grid.stepStart (decision.step), span = grid.stepSpan (decision.step);
+    const auto rolled = decision.rolls != 0 ? span * (grid.fills - 1) / grid.fills : 0.0;
+    return { start + decision.earliestNudge * span / 24.0, start + rolled + decision.latestNudge * span / 24.0 };
 }
 
 void StepSequencer::playHits (const Decision& decision, const Grid& grid, double blockStart, double end, double quartersPerSample,
@@ -218,7 +238,13 @@ void StepSequencer::playHits (const Decision& decision, const Grid& grid, double
 {
     const auto start = grid.stepStart (decision.step);
     const auto span = grid.stepSpan (decision.step);
-    const auto hitSpacing = span / grid.fills;
+    const auto hitSpacing = span / grid.fills, hitsPerQuarter = grid.fills / span;
+
+    // An early hit of a step just after a start plays late, at the start, never lost.
+    const auto playable = [&] (double time) { return start >= playStart ? std::max (time, playStart) : time; };
+    const auto [first, last] = hitSpan (decision, grid);
+    if (playable (last) < cursor || playable (first) >= end)
+        return;
 
     for (int part = 0; part < PatternBank::numParts; ++part)
     {
@@ -226,12 +252,19 @@ void StepSequencer::playHits (const Decision& decision, const Grid& grid, double
             continue;
         const auto offset = decision.nudge[(size_t) part] * span / 24.0;
         const auto numHits = (decision.rolls & (std::uint32_t (1) << part)) != 0 ? grid.fills : 1;
-        for (int hit = 0; hit < numHits; ++hit)
+        if (playable (start + (numHits - 1) * hitSpacing + offset) < cursor)
+            continue;
+
+        // Straight to the hit at the cursor (one before, for rounding).
+        const auto firstHit = start >= playStart && cursor <= playStart
+                                  ? 0
+                                  : std::max (0, (int) std::ceil ((cursor - start - offset) * hitsPerQuarter) - 1);
+        for (int hit = firstHit; hit < numHits; ++hit)
         {
-            auto time = start + hit * hitSpacing + offset;
-            if (start >= playStart)
-                time = std::max (time, playStart); // an early hit just after a start plays late, never lost
-            if (time < cursor || time >= end)
+            const auto time = playable (start + hit * hitSpacing + offset);
+            if (time >= end)
+                break;
+            if (time < cursor)
                 continue;
             const auto sample = std::clamp ((int) std::lround ((time - blockStart) / quartersPerSample), 0, numSamples - 1);
             hits.addEvent (juce::MidiMessage::noteOn (1, firstNote + part, decision.velocity[(size_t) part]), sample);
@@ -244,7 +277,7 @@ void StepSequencer::playEvents (const Grid& grid, const Settings& settings, cons
 {
     // An event belongs to the block whose sample it rounds to.
     const auto end = blockStart + (numSamples - 0.5) * quartersPerSample;
-    const auto stillPlaying = [&] (const Decision& d) { return grid.stepStart (d.step) + 1.5 * grid.stepSpan (d.step) >= end; };
+    const auto stillPlaying = [&] (const Decision& d) { return hitSpan (d, grid).second >= end; };
 
     auto kept = 0;
     for (int i = 0; i < numPending; ++i)

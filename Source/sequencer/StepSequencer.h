@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <optional>
+#include <utility>
 
 // Plays the pattern bank in time. Each block it is told what the host's
 // transport says and turns the steps that fall inside the block into note-ons
@@ -96,21 +97,23 @@ private:
         std::uint32_t parts = 0, rolls = 0; // bit p: part p plays the step, rolled
         std::array<std::uint8_t, PatternBank::numParts> velocity {};
         std::array<std::int8_t, PatternBank::numParts> nudge {};
+        std::int8_t earliestNudge = 0, latestNudge = 0; // over the parts that play
     };
 
     // Steps still playing hits after a block's end: a nudged or rolled step
-    // reaches at most one and a half of its spans past its start.
+    // reaches at most one and a half of its spans past its start, so a few.
     static constexpr int maxPending = 8;
 
     void stop() noexcept;
     void restartAt (double position, double firstSample, const Grid&) noexcept;
     int patternFor (juce::int64 step, const Settings&, const PatternBank&) const noexcept;
     double earliestHit (juce::int64 step, const Grid&, int pattern, const PatternBank&) const noexcept;
-    double decisionTime (juce::int64 step, const Grid&, const Settings&, const PatternBank&) const noexcept;
+    double decisionTime (juce::int64 step, const Grid&, const Settings&, const PatternBank&) noexcept;
     Decision decide (juce::int64 step, const Settings&, const PatternBank&) noexcept;
     bool conditionHolds (const StepCondition&, juce::int64 step, int rowLength, int part, bool fillOn) const noexcept;
     void playEvents (const Grid&, const Settings&, const PatternBank&, std::optional<double> loopEnd, double blockStart,
                      double quartersPerSample, int numSamples, juce::MidiBuffer& hits) noexcept;
+    std::pair<double, double> hitSpan (const Decision&, const Grid&) const noexcept;
     void playHits (const Decision&, const Grid&, double blockStart, double end, double quartersPerSample, int numSamples,
                    juce::MidiBuffer& hits) const noexcept;
 
@@ -129,6 +132,13 @@ private:
     juce::int64 nextStep = 0;  // the first step not decided
     juce::int64 firstStep = 0; // the first step decided since a start, relocation or pattern change: its pass is FIRST
     std::array<bool, PatternBank::numParts> previousPlayed {}; // whether each part's last conditional step played
+    struct DecisionTime
+    {
+        juce::int64 step = -1;
+        int pattern = -1;
+        double quartersPerStep = 0.0, swing = 0.0, time = 0.0;
+    };
+    DecisionTime nextDecision; // when the next step is decided, for its step, pattern and grid
     std::array<Decision, maxPending> pending {};
     int numPending = 0;
     juce::Random chance;
