@@ -35,9 +35,9 @@ constexpr int take (std::uint64_t record, Field field) noexcept
 std::uint64_t pack (const Step& step) noexcept
 {
     const auto& v = step.values;
-    const auto condition = v.condition.type != StepCondition::Type::ratio || StepCondition::ratio (v.condition.a, v.condition.b)
-                               ? v.condition
-                               : StepCondition {};
+    // One record for one condition: a and b mean something for ratios only.
+    const auto condition = v.condition.type != StepCondition::Type::ratio ? StepCondition { v.condition.type, 1, 1 }
+                                                                           : StepCondition::ratio (v.condition.a, v.condition.b).value_or (StepCondition {});
     const auto hasMorph = v.morph != StepValues::noMorph;
     return put (triggerBit, step.trigger) | put (accentBit, step.accent) | put (fillBit, step.fill)
            | put (chanceField, std::clamp ((int) v.chance, StepValues::minChance, StepValues::maxChance))
