@@ -321,6 +321,22 @@ TEST (StepValuesPlayback, ChanceIsNearItsShareAndTheSameForASeedAtEveryBlockSize
     EXPECT_LE (at37.size(), 0.55 * numPasses);
     EXPECT_EQ (at37, hitsWith (5, 512));
     EXPECT_NE (at37, hitsWith (6, 512));
+
+    // A host loop of one bar draws anew every time round.
+    StepSequencer looped;
+    looped.prepare (sampleRate);
+    looped.setSeed (5);
+    std::set<std::vector<juce::int64>> rounds;
+    const auto hits = samplesOf (play (looped, bank, sixteenths(), loopingHost (4.0, 8, 512)), 0);
+    for (juce::int64 r = 0; r < 8; ++r)
+    {
+        std::vector<juce::int64> round;
+        for (auto sample : hits)
+            if (sample / samplesPerBar == r)
+                round.push_back (sample % samplesPerBar);
+        rounds.insert (round);
+    }
+    EXPECT_GT (rounds.size(), 4u) << "rounds of a loop differ";
 }
 
 TEST (StepValuesPlayback, RowsOfTwelveAndSixteenStepsMeetEveryFortyEight)
