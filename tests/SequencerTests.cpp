@@ -242,7 +242,9 @@ TEST_F (Sequencer, BadPatternDataIsClampedOrIgnored)
 
 TEST_F (Sequencer, EveryFactoryKitPlaysMusicAtOnce)
 {
+    // Seeded: a Randomized kit's trigger chance may skip every part of a step.
     VelmorinAudioProcessor processor;
+    processor.seedRandomGenerators (1);
     for (int kit = 0; kit < processor.factoryKits.size(); ++kit)
     {
         SCOPED_TRACE (processor.factoryKits.names[kit].toStdString());
