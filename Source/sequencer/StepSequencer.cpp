@@ -252,13 +252,12 @@ void StepSequencer::playHits (const Decision& decision, const Grid& grid, double
             continue;
         const auto offset = decision.nudge[(size_t) part] * span / 24.0;
         const auto numHits = (decision.rolls & (std::uint32_t (1) << part)) != 0 ? grid.fills : 1;
-        if (playable (start + (numHits - 1) * hitSpacing + offset) < cursor)
+        if (playable (start + (numHits - 1) * hitSpacing + offset) < cursor || playable (start + offset) >= end)
             continue;
 
-        // Straight to the hit at the cursor (one before, for rounding).
-        const auto firstHit = start >= playStart && cursor <= playStart
-                                  ? 0
-                                  : std::max (0, (int) std::ceil ((cursor - start - offset) * hitsPerQuarter) - 1);
+        // Straight to the hit before the cursor (truncating is flooring here).
+        const auto behind = (cursor - start - offset) * hitsPerQuarter;
+        const auto firstHit = start >= playStart && cursor <= playStart ? 0 : behind > 0.0 ? (int) behind : 0;
         for (int hit = firstHit; hit < numHits; ++hit)
         {
             const auto time = playable (start + hit * hitSpacing + offset);
