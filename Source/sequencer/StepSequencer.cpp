@@ -233,7 +233,7 @@ std::pair<double, double> StepSequencer::hitSpan (const Decision& decision, cons
     return { start + decision.earliestNudge * span / 24.0, start + rolled + decision.latestNudge * span / 24.0 };
 }
 
-void StepSequencer::playHits (const Decision& decision, const Grid& grid, double blockStart, double end, double quartersPerSample,
+bool StepSequencer::playHits (const Decision& decision, const Grid& grid, double blockStart, double end, double quartersPerSample,
                               int numSamples, juce::MidiBuffer& hits) const noexcept
 {
     const auto start = grid.stepStart (decision.step);
@@ -243,8 +243,9 @@ void StepSequencer::playHits (const Decision& decision, const Grid& grid, double
     // An early hit of a step just after a start plays late, at the start, never lost.
     const auto playable = [&] (double time) { return start >= playStart ? std::max (time, playStart) : time; };
     const auto [first, last] = hitSpan (decision, grid);
+    const auto hitsAfterTheBlock = last >= end;
     if (playable (last) < cursor || playable (first) >= end)
-        return;
+        return hitsAfterTheBlock;
 
     for (int part = 0; part < PatternBank::numParts; ++part)
     {
@@ -269,6 +270,7 @@ void StepSequencer::playHits (const Decision& decision, const Grid& grid, double
             hits.addEvent (juce::MidiMessage::noteOn (1, firstNote + part, decision.velocity[(size_t) part]), sample);
         }
     }
+    return hitsAfterTheBlock;
 }
 
 void StepSequencer::playEvents (const Grid& grid, const Settings& settings, const PatternBank& bank, std::optional<double> loopEnd,
@@ -276,15 +278,10 @@ void StepSequencer::playEvents (const Grid& grid, const Settings& settings, cons
 {
     // An event belongs to the block whose sample it rounds to.
     const auto end = blockStart + (numSamples - 0.5) * quartersPerSample;
-    const auto stillPlaying = [&] (const Decision& d) { return hitSpan (d, grid).second >= end; };
-
     auto kept = 0;
     for (int i = 0; i < numPending; ++i)
-    {
-        playHits (pending[(size_t) i], grid, blockStart, end, quartersPerSample, numSamples, hits);
-        if (stillPlaying (pending[(size_t) i]))
+        if (playHits (pending[(size_t) i], grid, blockStart, end, quartersPerSample, numSamples, hits))
             pending[(size_t) kept++] = pending[(size_t) i];
-    }
     numPending = kept;
 
     // Steps beyond a host's loop end never come: the host jumps back first.
@@ -295,8 +292,7 @@ void StepSequencer::playEvents (const Grid& grid, const Settings& settings, cons
         const auto decision = decide (nextStep, settings, bank);
         if (decision.parts == 0)
             continue;
-        playHits (decision, grid, blockStart, end, quartersPerSample, numSamples, hits);
-        if (stillPlaying (decision))
+        if (playHits (decision, grid, blockStart, end, quartersPerSample, numSamples, hits))
         {
             if (numPending == maxPending) // not at any rate the grid allows; the oldest goes
             {

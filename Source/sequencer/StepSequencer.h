@@ -114,7 +114,8 @@ private:
     void playEvents (const Grid&, const Settings&, const PatternBank&, std::optional<double> loopEnd, double blockStart,
                      double quartersPerSample, int numSamples, juce::MidiBuffer& hits) noexcept;
     std::pair<double, double> hitSpan (const Decision&, const Grid&) const noexcept;
-    void playHits (const Decision&, const Grid&, double blockStart, double end, double quartersPerSample, int numSamples,
+    // Plays the step's hits that fall in the block; whether any come later.
+    bool playHits (const Decision&, const Grid&, double blockStart, double end, double quartersPerSample, int numSamples,
                    juce::MidiBuffer& hits) const noexcept;
 
     double sampleRate = 48000.0;
