@@ -210,6 +210,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     value (ParameterIds::swing, "Swing", 50.0f, 75.0f, 0.1f, 50.0f, "%");
     choice (ParameterIds::fillRate, "Fill Rate", { "2", "3", "4", "6", "8" }, 2);
     value (ParameterIds::tempo, "Tempo", 40.0f, 300.0f, 0.01f, 120.0f, "BPM");
+    choice (ParameterIds::fillSwitch, "Fill", { "OFF", "ON" }, 0);
     return layout;
 }
 

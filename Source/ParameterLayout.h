@@ -6,7 +6,7 @@
 #include <vector>
 
 // The complete parameter set: 46 parameters for each of the twelve parts, then
-// "Output_Amplitude" and "polyphony", then the sequencer's six. The table in ParameterLayout.cpp is the one
+// "Output_Amplitude" and "polyphony", then the sequencer's seven. The table in ParameterLayout.cpp is the one
 // place that defines them; everything else is derived from it.
 
 // The per-part parameters, in creation order.
@@ -24,7 +24,7 @@ enum class PartParam
 };
 
 constexpr int numPartParameters = 46;
-constexpr int numSequencerParameters = 6;
+constexpr int numSequencerParameters = 7;
 constexpr int numParameters = numPartParameters * 12 + 2 + numSequencerParameters;
 
 namespace ParameterIds
@@ -38,9 +38,10 @@ namespace ParameterIds
     inline constexpr const char* swing = "Seq_Swing";
     inline constexpr const char* fillRate = "Seq_Fill_Rate";
     inline constexpr const char* tempo = "Seq_Tempo";
+    inline constexpr const char* fillSwitch = "Seq_Fill";
 
     // The sequencer's parameters, in creation order.
-    inline constexpr const char* sequencer[numSequencerParameters] { sequencerOn, pattern, stepRate, swing, fillRate, tempo };
+    inline constexpr const char* sequencer[numSequencerParameters] { sequencerOn, pattern, stepRate, swing, fillRate, tempo, fillSwitch };
 }
 
 // Identifier prefix of a part ("C", "C_Sharp" ... "B"); "C" for any index outside 1 to 11.

@@ -356,6 +356,7 @@ void VelmorinAudioProcessor::seedRandomGenerators (juce::int64 seed)
     voiceSeed = seed;
     seedVoices();
     randomizer.setSeed (seed);
+    sequencer.setSeed (seed);
 }
 
 void VelmorinAudioProcessor::seedVoices()
@@ -537,6 +538,8 @@ StepSequencer::Transport VelmorinAudioProcessor::readTransport()
                 transport.ppq = *ppq;
             if (const auto bpm = position->getBpm())
                 transport.bpm = *bpm;
+            if (const auto loop = position->getLoopPoints(); loop && position->getIsLooping() && loop->ppqEnd > loop->ppqStart)
+                transport.loopEnd = loop->ppqEnd;
         }
     }
     hostTempo.store (transport.bpm.value_or (0.0), std::memory_order_relaxed);
@@ -559,6 +562,7 @@ StepSequencer::Settings VelmorinAudioProcessor::sequencerSettings() const noexce
     settings.swing = value (3);
     settings.fillRateIndex = juce::roundToInt (value (4));
     settings.tempo = value (5);
+    settings.fill = value (6) > 0.5f;
     return settings;
 }
 

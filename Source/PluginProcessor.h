@@ -101,8 +101,8 @@ public:
     juce::File fileForProgram (int program) const;
 
     // Seeds every voice's generator, also of voices created later, the
-    // randomiser's and the sound choice of windows opened later; for
-    // reproducible offline renders and tests only.
+    // randomiser's, the sequencer's chance and the sound choice of windows
+    // opened later; for reproducible offline renders and tests only.
     void seedRandomGenerators (juce::int64 seed);
     std::optional<juce::int64> getRandomSeed() const { return voiceSeed; }
 

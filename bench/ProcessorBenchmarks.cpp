@@ -220,6 +220,28 @@ void fillEveryStep (PatternBank& bank)
                 bank.setStep (0, part, step, flag, true);
 }
 
+// The same with every value a step can hold on every step: chance below 100 %,
+// each condition in turn, a velocity and a nudge either way, and each part's
+// row a length of its own. The Fill switch is on.
+void giveEveryStepValues (PatternBank& bank)
+{
+    const StepCondition conditions[] { {}, *StepCondition::ratio (1, 2), *StepCondition::ratio (3, 4), { StepCondition::Type::first, 1, 1 },
+                                       { StepCondition::Type::notFirst, 1, 1 }, { StepCondition::Type::fill, 1, 1 },
+                                       { StepCondition::Type::notFill, 1, 1 }, { StepCondition::Type::prev, 1, 1 },
+                                       { StepCondition::Type::notPrev, 1, 1 } };
+    for (int part = 0; part < PatternBank::numParts; ++part)
+    {
+        bank.setRowLength (0, part, 32 - part);
+        for (int step = 0; step < PatternBank::maxSteps; ++step)
+        {
+            auto record = bank.getStep (0, part, step);
+            record.values = { (std::uint8_t) (50 + (step * 7 + part) % 50), conditions[(size_t) (step + part) % std::size (conditions)],
+                              (std::uint8_t) (1 + (step * 13) % 127), (std::int8_t) ((step + part) % 25 - 12) };
+            bank.setStep (0, part, step, record);
+        }
+    }
+}
+
 struct SteadyHost : juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> getPosition() const override { return info; }
@@ -234,10 +256,14 @@ struct SteadyHost : juce::AudioPlayHead
 
 void BM_SequencerBlock (benchmark::State& state)
 {
+    const auto everyValue = state.range (0) != 0;
     PatternBank bank;
     fillEveryStep (bank);
+    if (everyValue)
+        giveEveryStepValues (bank);
     StepSequencer::Settings settings;
     settings.on = true;
+    settings.fill = everyValue;
     settings.rateIndex = 4;
     settings.fillRateIndex = 4;
     StepSequencer sequencer;
@@ -253,17 +279,21 @@ void BM_SequencerBlock (benchmark::State& state)
         benchmark::DoNotOptimize (hits.data.getRawDataPointer());
     }
 }
-BENCHMARK (BM_SequencerBlock);
+BENCHMARK (BM_SequencerBlock)->ArgName ("everyStepValue")->Arg (0)->Arg (1);
 
 void BM_ProcessorWithSequencer (benchmark::State& state)
 {
+    const auto everyValue = state.range (0) != 0;
     VelmorinAudioProcessor processor;
     setPlain (processor, "polyphony", 2.0f);
     setPlain (processor, ParameterIds::sequencerOn, 1.0f);
     setPlain (processor, ParameterIds::stepRate, 4.0f);
     setPlain (processor, ParameterIds::fillRate, 4.0f);
+    setPlain (processor, ParameterIds::fillSwitch, everyValue ? 1.0f : 0.0f);
     processor.patterns.clear();
     fillEveryStep (processor.patterns);
+    if (everyValue)
+        giveEveryStepValues (processor.patterns);
     SteadyHost host;
     processor.setPlayHead (&host);
     processor.prepareToPlay (rate, blockSize);
@@ -279,4 +309,4 @@ void BM_ProcessorWithSequencer (benchmark::State& state)
     processor.setPlayHead (nullptr);
     reportRealTimeFactor (state, blockSize);
 }
-BENCHMARK (BM_ProcessorWithSequencer);
+BENCHMARK (BM_ProcessorWithSequencer)->ArgName ("everyStepValue")->Arg (0)->Arg (1);

@@ -49,3 +49,32 @@ TEST (PatternMidiFile, EveryHitLandsOnItsTickWithSwingFillsAndAccents)
     ASSERT_EQ (tempos.getNumEvents(), 1);
     EXPECT_EQ (std::lround (tempos.getEventPointer (0)->message.getTempoSecondsPerQuarterNote() * 1.0e6), 666667);
 }
+
+TEST (PatternMidiFile, BarsUntilEveryRowAndConditionStartOver)
+{
+    struct Case { const char* what; int length; int rowLength; int b; int rateIndex; juce::int64 bars; };
+    const Case cases[] {
+        { "one bar of 16ths", 16, 0, 0, 2, 1 },
+        { "seven steps", 7, 0, 0, 2, 7 },
+        { "a row of 12 over 16", 16, 12, 0, 2, 3 },
+        { "1:4 on a bar", 16, 0, 4, 2, 4 },
+        { "rows of 16 and 12 in 1/16T", 16, 12, 0, 3, 2 },
+        { "1:8 on a row of 12", 16, 12, 8, 2, 6 },
+        { "1:7 on a row of 31", 32, 31, 7, 4, 217 },
+    };
+    for (const auto& c : cases)
+    {
+        PatternBank::Pattern pattern;
+        pattern.length = c.length;
+        pattern.parts[0].trigger = 1; // a row of the pattern's length
+        Step step;
+        step.trigger = true;
+        if (c.b > 0)
+            step.values.condition = *StepCondition::ratio (1, c.b);
+        pattern.setStep (1, 0, step);
+        pattern.rowLengths[1] = c.rowLength;
+        pattern.setStep (2, 3, Step {}); // no trigger: nothing to repeat
+        pattern.rowLengths[2] = 5;
+        EXPECT_EQ (PatternMidiFile::barsUntilRepeat (pattern, c.rateIndex), c.bars) << c.what;
+    }
+}

@@ -6,6 +6,8 @@
 #include "state/PatternStorage.h"
 #include "state/PluginState.h"
 
+#include <set>
+
 using namespace testing_helpers;
 
 namespace
@@ -240,7 +242,9 @@ TEST_F (Sequencer, BadPatternDataIsClampedOrIgnored)
 
 TEST_F (Sequencer, EveryFactoryKitPlaysMusicAtOnce)
 {
+    // Seeded: a Randomized kit's trigger chance may skip every part of a step.
     VelmorinAudioProcessor processor;
+    processor.seedRandomGenerators (1);
     for (int kit = 0; kit < processor.factoryKits.size(); ++kit)
     {
         SCOPED_TRACE (processor.factoryKits.names[kit].toStdString());
@@ -258,4 +262,34 @@ TEST_F (Sequencer, EveryFactoryKitPlaysMusicAtOnce)
         EXPECT_GT (audio.getRMSLevel (0, 0, 48000), 0.01f);
         processor.setFreeRunning (false);
     }
+}
+
+TEST_F (Sequencer, EveryFactoryKitHasAPatternThatVaries)
+{
+    VelmorinAudioProcessor processor;
+    processor.setKitsLoadPatterns (true);
+    std::set<juce::String> withChance, withFillSteps;
+    for (int kit = 0; kit < processor.factoryKits.size(); ++kit)
+    {
+        const auto name = processor.factoryKits.names[kit];
+        processor.kits.loadFactoryKit (*processor.factoryKits.getPreset (kit));
+        auto varies = false;
+        for (int p = 0; p < PatternBank::numPatterns; ++p)
+        {
+            const auto pattern = processor.patterns.get (p);
+            varies = varies || pattern.usesStepValues();
+            for (int part = 0; part < PatternBank::numParts; ++part)
+                for (int s = 0; s < PatternBank::maxSteps; ++s)
+                {
+                    const auto step = pattern.step (part, s);
+                    if (step.trigger && step.values.chance < 100)
+                        withChance.insert (name);
+                    if (step.trigger && step.values.condition.type == StepCondition::Type::fill)
+                        withFillSteps.insert (name);
+                }
+        }
+        EXPECT_TRUE (varies) << name;
+    }
+    EXPECT_GE (withChance.size(), 3u);
+    EXPECT_GE (withFillSteps.size(), 3u);
 }

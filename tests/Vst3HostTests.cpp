@@ -164,7 +164,7 @@ TEST (Vst3Module, ExposesTheParametersInOrder)
     ASSERT_NE (plugin.instance, nullptr);
 
     const auto params = ownParameters (*plugin.instance);
-    ASSERT_EQ (params.size(), 560);
+    ASSERT_EQ (params.size(), 561);
     EXPECT_EQ (params[0]->getName (100), "C Carrier Frequency");
     EXPECT_EQ (params[45]->getName (100), "C Mute");
     EXPECT_EQ (params[46]->getName (100), "C# Carrier Frequency");
@@ -178,6 +178,8 @@ TEST (Vst3Module, ExposesTheParametersInOrder)
     EXPECT_EQ (params[555]->getName (100), "Pattern");
     EXPECT_EQ (params[559]->getName (100), "Tempo");
     EXPECT_TRUE (params[559]->isAutomatable());
+    EXPECT_EQ (params[560]->getName (100), "Fill");
+    EXPECT_TRUE (params[560]->isAutomatable());
 }
 
 TEST (Vst3Module, PlaysANoteAudiblyAndFinitely)

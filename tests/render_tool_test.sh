@@ -66,6 +66,7 @@ expect_code 2 --pattern A --bpm 301
 expect_code 2 --pattern A --midi-out /proc/velmorin.mid
 expect_code 2 --pattern A --tail 0 --bars 1 --output /proc/velmorin.wav
 expect_failure "--midi-out without a pattern" --midi-out "$work/x.mid"
+expect_failure "--fill without a pattern" --fill
 
 # A one-track MIDI file: note 60 on at tick 0, off at tick 96 (96 ticks per quarter).
 printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x0c\x00\x90\x3c\x64\x60\x80\x3c\x00\x00\xff\x2f\x00' > "$work/one-note.mid"
@@ -155,6 +156,41 @@ if out=$("$render" --kit Technoid_Kit --pattern A --bpm 130 --midi-out "$work/a.
   echo "ok: pattern MIDI file: $out"
 else
   echo "FAIL: pattern MIDI file: $out"; failures=$((failures + 1))
+fi
+
+# The tempo is the kit's unless told.
+if out=$("$render" --kit Hardcore_Kit --pattern A --midi-out "$work/h.mid" 2>&1) && grep -q ' at 180 BPM$' <<<"$out"; then
+  echo "ok: the kit's tempo: $out"
+else
+  echo "FAIL: the kit's tempo: $out"; failures=$((failures + 1))
+fi
+
+# Step values: without --bars the file holds the bars after which everything
+# starts over (a row of 12 over 16ths: 3), cut at 16 and saying so; chance
+# follows the seed.
+steps='<PART index="0" trigger="00000fff" accent="00000000" fill="00000000" length="12"><STEP index="0" chance="50"/><STEP index="3" chance="50"/><STEP index="6" chance="50"/><STEP index="9" chance="50"/></PART>'
+printf '<Velmorin><PATTERNS version="2" rate="1/16" tempo="120"><PATTERN name="A" length="16">%s</PATTERN><PATTERN name="B" length="16"><PART index="1" trigger="00000001" accent="00000000" fill="00000000" length="31"><STEP index="0" condition="1:7"/></PART></PATTERN></PATTERNS></Velmorin>' "$steps" > "$work/steps.vlp"
+for name in a b c; do
+  seed=7; [ "$name" = c ] && seed=8
+  "$render" --kit "$work/steps.vlp" --pattern A --seed "$seed" --midi-out "$work/steps_$name.mid" >"$work/steps_$name.txt" 2>&1
+done
+if grep -q 'pattern A, 3 bars at 120 BPM$' "$work/steps_a.txt" && cmp -s "$work/steps_a.mid" "$work/steps_b.mid" \
+   && ! cmp -s "$work/steps_a.mid" "$work/steps_c.mid"; then
+  echo "ok: a pattern's cycle as a MIDI file, by seed: $(cat "$work/steps_a.txt")"
+else
+  echo "FAIL: a pattern's cycle as a MIDI file: $(cat "$work/steps_a.txt" "$work/steps_c.txt")"; failures=$((failures + 1))
+fi
+if out=$("$render" --kit "$work/steps.vlp" --pattern B --midi-out "$work/long.mid" 2>&1) \
+   && grep -q 'pattern B, 16 bars at 120 BPM (cut short: it starts over only after 217 bars)$' <<<"$out"; then
+  echo "ok: a long cycle is cut: $out"
+else
+  echo "FAIL: a long cycle: $out"; failures=$((failures + 1))
+fi
+if out=$("$render" --kit "$work/steps.vlp" --pattern A --fill --bars 1 --seed 3 --tail 0.2 --output "$work/fill.wav" 2>&1) \
+   && grep -q 'peak -' <<<"$out"; then
+  echo "ok: --fill render: $out"
+else
+  echo "FAIL: --fill render: $out"; failures=$((failures + 1))
 fi
 
 [ "$failures" -eq 0 ]

@@ -1,10 +1,13 @@
 #include "PatternMidiFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace PatternMidiFile
 {
-juce::MidiFile make (const PatternBank::Pattern& pattern, const StepSequencer::Settings& settings, double bpm, double quarters)
+juce::MidiFile make (const PatternBank::Pattern& pattern, const StepSequencer::Settings& settings, double bpm, double quarters,
+                     std::optional<juce::int64> seed)
 {
     // The sequencer itself places the hits: it plays the pattern as a host
     // at this tempo would hear it, one quarter a block.
@@ -15,6 +18,8 @@ juce::MidiFile make (const PatternBank::Pattern& pattern, const StepSequencer::S
     playing.pattern = 0;
 
     StepSequencer sequencer;
+    if (seed)
+        sequencer.setSeed (*seed);
     const auto ticksPerSecond = ticksPerQuarter * bpm / 60.0;
     sequencer.prepare (ticksPerSecond); // a sample is a tick
     juce::MidiMessageSequence track;
@@ -46,6 +51,31 @@ juce::MidiFile make (const PatternBank::Pattern& pattern, const StepSequencer::S
     file.setTicksPerQuarterNote (ticksPerQuarter);
     file.addTrack (track);
     return file;
+}
+
+juce::int64 barsUntilRepeat (const PatternBank::Pattern& pattern, int rateIndex)
+{
+    static constexpr juce::int64 farBeyond = 1 << 20;
+    const auto lcm = [] (juce::int64 a, juce::int64 b) { return std::min (farBeyond, a / std::gcd (a, b) * b); };
+
+    juce::int64 cycleSteps = 1;
+    for (int part = 0; part < PatternBank::numParts; ++part)
+    {
+        const auto rowLength = std::clamp (pattern.rowLengthOf (part), 1, PatternBank::maxSteps);
+        juce::int64 rowCycle = 0; // in steps; 0 while the row plays nothing
+        for (int s = 0; s < rowLength; ++s)
+        {
+            const auto step = pattern.step (part, s);
+            if (! step.trigger)
+                continue;
+            const auto& condition = step.values.condition;
+            rowCycle = lcm (std::max<juce::int64> (rowCycle, 1), rowLength * (condition.type == StepCondition::Type::ratio ? condition.b : 1));
+        }
+        if (rowCycle > 0)
+            cycleSteps = lcm (cycleSteps, rowCycle);
+    }
+    const auto stepsPerBar = (juce::int64) std::lround (4.0 / StepSequencer::quartersPerStep (rateIndex));
+    return cycleSteps / std::gcd (cycleSteps, stepsPerBar);
 }
 
 juce::Result write (const juce::MidiFile& midi, const juce::File& target)

@@ -5,16 +5,26 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <optional>
+
 // A pattern as a standard MIDI file that any DAW or sampler plays: type 0,
 // 960 ticks per quarter, the tempo in the file, one short note per hit on
 // notes 36 to 47 with the step's velocity. Steps are placed as the sequencer
-// plays them, with the settings' rate, swing and fills, from the song start.
+// plays them, with the settings' rate, swing, fills and Fill switch, from the
+// song start: chance drawn, conditions evaluated, velocities and nudges applied.
 namespace PatternMidiFile
 {
     constexpr int ticksPerQuarter = 960;
 
-    // `quarters` of the pattern played from its first step.
-    juce::MidiFile make (const PatternBank::Pattern&, const StepSequencer::Settings&, double bpm, double quarters);
+    // `quarters` of the pattern played from its first step. With a seed, the
+    // chance draws are those of a sequencer seeded with it; without, fresh.
+    juce::MidiFile make (const PatternBank::Pattern&, const StepSequencer::Settings&, double bpm, double quarters,
+                         std::optional<juce::int64> seed = std::nullopt);
+
+    // The fewest bars of 4/4 after which every row and every A:B condition of
+    // the pattern start over together, at a step rate; a large number for
+    // cycles far beyond what a file would hold.
+    juce::int64 barsUntilRepeat (const PatternBank::Pattern&, int rateIndex);
 
     // Writes the file whole or not at all.
     juce::Result write (const juce::MidiFile&, const juce::File&);

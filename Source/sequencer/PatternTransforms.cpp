@@ -6,28 +6,17 @@ namespace PatternTransforms
 {
 namespace
 {
-using Flag = PatternBank::Flag;
-constexpr Flag allFlags[] { Flag::trigger, Flag::accent, Flag::fill };
-
-std::uint32_t stepsBelow (int length) noexcept
+// Rotates the first steps of each row, as many as the row plays, by one step.
+Pattern rotated (const Pattern& pattern, bool earlier)
 {
-    return length >= 32 ? 0xffffffffu : (std::uint32_t (1) << length) - 1u;
-}
-
-// Rotates the first `length` bits of each mask by one step.
-Pattern rotated (Pattern pattern, bool earlier)
-{
-    const auto length = std::clamp (pattern.length, 1, PatternBank::maxSteps);
-    const auto inside = stepsBelow (length);
-    const auto last = (std::uint32_t) (length - 1);
-    for (auto& part : pattern.parts)
-        for (auto flag : allFlags)
-        {
-            const auto steps = part[flag] & inside;
-            const auto moved = earlier ? (steps >> 1) | ((steps & 1u) << last) : (steps << 1) | (steps >> last);
-            part[flag] = (part[flag] & ~inside) | (moved & inside);
-        }
-    return pattern;
+    auto result = pattern;
+    for (int part = 0; part < PatternBank::numParts; ++part)
+    {
+        const auto length = std::clamp (pattern.rowLengthOf (part), 1, PatternBank::maxSteps);
+        for (int s = 0; s < length; ++s)
+            result.setStep (part, earlier ? s : (s + 1) % length, pattern.step (part, earlier ? (s + 1) % length : s));
+    }
+    return result;
 }
 
 // How likely a part of a category plays step s of a bar of sixteen, and how
@@ -65,12 +54,10 @@ Pattern shiftedRight (Pattern pattern) { return rotated (pattern, false); }
 
 Pattern doubled (Pattern pattern)
 {
-    for (auto& part : pattern.parts)
-        for (auto flag : allFlags)
-        {
-            const auto firstHalf = part[flag] & 0xffffu;
-            part[flag] = firstHalf | (firstHalf << 16);
-        }
+    constexpr int half = PatternBank::maxSteps / 2;
+    for (int part = 0; part < PatternBank::numParts; ++part)
+        for (int s = 0; s < half; ++s)
+            pattern.setStep (part, s + half, pattern.step (part, s));
     pattern.length = PatternBank::maxSteps;
     return pattern;
 }

@@ -9,13 +9,14 @@ namespace PatternTransforms
 {
 using Pattern = PatternBank::Pattern;
 
-// Every part's steps move one step earlier (later) within the pattern's
-// length; the step pushed off one end comes back at the other. Steps beyond
-// the length stay where they are.
+// Every part's steps, with all their values, move one step earlier (later)
+// within the row's length (the pattern's, unless the row has its own); the
+// step pushed off one end comes back at the other. Steps beyond stay put.
 Pattern shiftedLeft (Pattern);
 Pattern shiftedRight (Pattern);
 
-// Steps 1 to 16 copied to 17 to 32, and the length 32.
+// Steps 1 to 16, with all their values, copied to 17 to 32, and the length
+// 32. Rows of their own length keep it.
 Pattern doubled (Pattern);
 
 // A new pattern of the given length that sounds like music: each part plays

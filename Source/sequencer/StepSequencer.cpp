@@ -48,6 +48,17 @@ void StepSequencer::stop() noexcept
     followingHost.store (false, std::memory_order_relaxed);
 }
 
+void StepSequencer::restartAt (double position, double firstSample, const Grid& grid) noexcept
+{
+    cursor = position;
+    playStart = position;
+    nextStep = std::max ((juce::int64) 0, grid.stepAt (position));
+    firstStep = std::max ((juce::int64) 0, grid.stepAt (firstSample));
+    numPending = 0;
+    previousPlayed = {};
+    nextDecision = {};
+}
+
 void StepSequencer::process (const Transport& transport, const Settings& settings, const PatternBank& bank,
                              int numSamples, juce::MidiBuffer& hits) noexcept
 {
@@ -66,7 +77,7 @@ void StepSequencer::process (const Transport& transport, const Settings& setting
     {
         stop();
         // Not playing, a pattern change takes effect at once.
-        activePattern = PatternBank::isValid (settings.pattern) ? settings.pattern : activePattern;
+        activePattern = previousPattern = PatternBank::isValid (settings.pattern) ? settings.pattern : activePattern;
         playingPattern.store (activePattern, std::memory_order_relaxed);
         return;
     }
@@ -74,19 +85,26 @@ void StepSequencer::process (const Transport& transport, const Settings& setting
     const auto hostBpm = transport.bpm && std::isfinite (*transport.bpm) && *transport.bpm > 0.0 ? transport.bpm : std::nullopt;
     const auto bpm = std::clamp (hostBpm.value_or (settings.tempo), 1.0, 1000.0);
     const auto quartersPerSample = bpm / (60.0 * sampleRate);
+    const Grid grid { quartersPerStep (settings.rateIndex), std::clamp (settings.swing, 50.0, 75.0) / 100.0,
+                      fillHits (settings.fillRateIndex) };
 
     if (clock == Clock::stopped)
-        activePattern = PatternBank::isValid (settings.pattern) ? settings.pattern : activePattern;
+    {
+        activePattern = previousPattern = PatternBank::isValid (settings.pattern) ? settings.pattern : activePattern;
+        patternChangeStep = 0;
+    }
 
+    // A new place, whose first hit is the first at or after it. A new step
+    // rate numbers the steps anew, so it starts over too.
+    auto restarted = settings.rateIndex != gridRate;
     double blockStart;
     if (wanted == Clock::host)
     {
         // A position near where the last block ended continues it; anything
-        // else is a new place, whose first hit is the first at or after it.
+        // else is a relocation.
         blockStart = *transport.ppq;
         const auto tolerance = relocationSeconds * bpm / 60.0;
-        if (clock != Clock::host || std::abs (blockStart - expectedPosition) > tolerance)
-            cursor = blockStart - 0.5 * quartersPerSample;
+        restarted = restarted || clock != Clock::host || std::abs (blockStart - expectedPosition) > tolerance;
         expectedPosition = blockStart + numSamples * quartersPerSample;
     }
     else
@@ -94,59 +112,194 @@ void StepSequencer::process (const Transport& transport, const Settings& setting
         if (clock != Clock::own)
         {
             ownPosition = 0.0;
-            cursor = -0.5 * quartersPerSample;
+            restarted = true;
         }
         blockStart = ownPosition;
         ownPosition += numSamples * quartersPerSample;
     }
     clock = wanted;
+    gridRate = settings.rateIndex;
+    if (restarted)
+        restartAt (blockStart - 0.5 * quartersPerSample, blockStart, grid);
 
-    const Grid grid { quartersPerStep (settings.rateIndex), std::clamp (settings.swing, 50.0, 75.0) / 100.0,
-                      fillHits (settings.fillRateIndex) };
-    playEvents (grid, settings, bank, blockStart, quartersPerSample, numSamples, hits);
+    const auto loopEnd = wanted == Clock::host ? transport.loopEnd : std::nullopt;
+    playEvents (grid, settings, bank, loopEnd, blockStart, quartersPerSample, numSamples, hits);
 
     const auto shownStep = std::max ((juce::int64) 0, grid.stepAt (blockStart + (numSamples - 1) * quartersPerSample));
+    const auto shownPattern = shownStep >= patternChangeStep ? activePattern : previousPattern;
     playing.store (true, std::memory_order_relaxed);
     followingHost.store (clock == Clock::host, std::memory_order_relaxed);
-    playingPattern.store (activePattern, std::memory_order_relaxed);
-    playingStep.store ((int) (shownStep % bank.lengthOf (activePattern)), std::memory_order_relaxed);
+    playingPattern.store (shownPattern, std::memory_order_relaxed);
+    playingStep.store ((int) (shownStep % bank.lengthOf (shownPattern)), std::memory_order_relaxed);
 }
 
-void StepSequencer::playEvents (const Grid& grid, const Settings& settings, const PatternBank& bank, double blockStart,
-                                double quartersPerSample, int numSamples, juce::MidiBuffer& hits) noexcept
+bool StepSequencer::conditionHolds (const StepCondition& condition, juce::int64 step, int rowLength, int part, bool fillOn) const noexcept
 {
-    // An event belongs to the block whose sample it rounds to.
-    const auto end = blockStart + (numSamples - 0.5) * quartersPerSample;
-
-    for (auto step = std::max ((juce::int64) 0, grid.stepAt (cursor)); grid.stepStart (step) < end; ++step)
+    using Type = StepCondition::Type;
+    switch (condition.type)
     {
-        const auto start = grid.stepStart (step);
-        const auto hitSpacing = grid.stepSpan (step) / grid.fills;
+        case Type::always: return true;
+        case Type::ratio: return (step / rowLength) % condition.b == condition.a - 1;
+        case Type::first: return step / rowLength == firstStep / rowLength;
+        case Type::notFirst: return step / rowLength != firstStep / rowLength;
+        case Type::fill: return fillOn;
+        case Type::notFill: return ! fillOn;
+        case Type::prev: return previousPlayed[(size_t) part];
+        case Type::notPrev: return ! previousPlayed[(size_t) part];
+    }
+    return true;
+}
 
-        for (int hit = 0; hit < grid.fills; ++hit)
+int StepSequencer::patternFor (juce::int64 step, const Settings& settings, const PatternBank& bank) const noexcept
+{
+    return step % bank.lengthOf (activePattern) == 0 && PatternBank::isValid (settings.pattern) ? settings.pattern : activePattern;
+}
+
+double StepSequencer::earliestHit (juce::int64 step, const Grid& grid, int pattern, const PatternBank& bank) const noexcept
+{
+    auto earliestNudge = 0;
+    for (int part = 0; part < PatternBank::numParts; ++part)
+    {
+        const auto record = bank.getStep (pattern, part, (int) (step % bank.rowLengthOf (pattern, part)));
+        if (record.trigger)
+            earliestNudge = std::min (earliestNudge, (int) record.values.nudge);
+    }
+    return grid.stepStart (step) + earliestNudge * grid.stepSpan (step) / 24.0;
+}
+
+double StepSequencer::decisionTime (juce::int64 step, const Grid& grid, const Settings& settings, const PatternBank& bank) noexcept
+{
+    // As late as the step's earliest hit allows, so that a pattern change or
+    // the Fill switch reaches it until then; and since steps are decided in
+    // order, no later than the next step's earliest hit. Worked out once a
+    // step: a nudge edited meanwhile counts from the next.
+    const auto pattern = patternFor (step, settings, bank);
+    const DecisionTime key { step, pattern, grid.quartersPerStep, grid.swing };
+    if (! (key.step == nextDecision.step && key.pattern == nextDecision.pattern && key.quartersPerStep == nextDecision.quartersPerStep
+           && key.swing == nextDecision.swing))
+    {
+        nextDecision = key;
+        nextDecision.time = std::min (earliestHit (step, grid, pattern, bank), earliestHit (step + 1, grid, pattern, bank));
+    }
+    return nextDecision.time;
+}
+
+StepSequencer::Decision StepSequencer::decide (juce::int64 step, const Settings& settings, const PatternBank& bank) noexcept
+{
+    // A waiting pattern starts where the playing one wraps, and its first
+    // pass is a first pass.
+    if (const auto pattern = patternFor (step, settings, bank); pattern != activePattern)
+    {
+        previousPattern = activePattern;
+        activePattern = pattern;
+        patternChangeStep = firstStep = step;
+        previousPlayed = {};
+    }
+
+    Decision decision;
+    decision.step = step;
+    for (int part = 0; part < PatternBank::numParts; ++part)
+    {
+        const auto rowLength = bank.rowLengthOf (activePattern, part);
+        const auto record = bank.getStep (activePattern, part, (int) (step % rowLength));
+        if (! record.trigger)
+            continue;
+
+        const auto& values = record.values;
+        const auto plays = conditionHolds (values.condition, step, rowLength, part, settings.fill)
+                           && (values.chance >= StepValues::maxChance || chance.nextInt (StepValues::maxChance) < values.chance);
+        if (values.isConditional())
+            previousPlayed[(size_t) part] = plays;
+        if (! plays)
+            continue;
+
+        const auto bit = std::uint32_t (1) << part;
+        decision.parts |= bit;
+        decision.rolls |= record.fill ? bit : 0;
+        decision.velocity[(size_t) part] = record.accent ? (std::uint8_t) accentVelocity : values.velocity;
+        decision.nudge[(size_t) part] = values.nudge;
+        decision.earliestNudge = std::min (decision.earliestNudge, values.nudge);
+        decision.latestNudge = std::max (decision.latestNudge, values.nudge);
+    }
+    return decision;
+}
+
+// Where a step's hits begin and end: its earliest and its latest nudge, the
+// latest with its roll.
+std::pair<double, double> StepSequencer::hitSpan (const Decision& decision, const Grid& grid) const noexcept
+{
+    const auto start = grid.stepStart (decision.step), span = grid.stepSpan (decision.step);
+    const auto rolled = decision.rolls != 0 ? span * (grid.fills - 1) / grid.fills : 0.0;
+    return { start + decision.earliestNudge * span / 24.0, start + rolled + decision.latestNudge * span / 24.0 };
+}
+
+bool StepSequencer::playHits (const Decision& decision, const Grid& grid, double blockStart, double end, double quartersPerSample,
+                              int numSamples, juce::MidiBuffer& hits) const noexcept
+{
+    const auto start = grid.stepStart (decision.step);
+    const auto span = grid.stepSpan (decision.step);
+    const auto hitSpacing = span / grid.fills, hitsPerQuarter = grid.fills / span;
+
+    // An early hit of a step just after a start plays late, at the start, never lost.
+    const auto playable = [&] (double time) { return start >= playStart ? std::max (time, playStart) : time; };
+    const auto [first, last] = hitSpan (decision, grid);
+    const auto hitsAfterTheBlock = last >= end;
+    if (playable (last) < cursor || playable (first) >= end)
+        return hitsAfterTheBlock;
+
+    for (int part = 0; part < PatternBank::numParts; ++part)
+    {
+        if ((decision.parts & (std::uint32_t (1) << part)) == 0)
+            continue;
+        const auto offset = decision.nudge[(size_t) part] * span / 24.0;
+        const auto numHits = (decision.rolls & (std::uint32_t (1) << part)) != 0 ? grid.fills : 1;
+        if (playable (start + (numHits - 1) * hitSpacing + offset) < cursor || playable (start + offset) >= end)
+            continue;
+
+        // Straight to the hit before the cursor (truncating is flooring here).
+        const auto behind = (cursor - start - offset) * hitsPerQuarter;
+        const auto firstHit = start >= playStart && cursor <= playStart ? 0 : behind > 0.0 ? (int) behind : 0;
+        for (int hit = firstHit; hit < numHits; ++hit)
         {
-            const auto time = start + hit * hitSpacing;
+            const auto time = playable (start + hit * hitSpacing + offset);
             if (time >= end)
                 break;
             if (time < cursor)
                 continue;
-
-            // A waiting pattern starts where the playing one wraps.
-            if (hit == 0 && step % bank.lengthOf (activePattern) == 0 && PatternBank::isValid (settings.pattern))
-                activePattern = settings.pattern;
-
-            const auto patternStep = (int) (step % bank.lengthOf (activePattern));
-            const auto bit = std::uint32_t (1) << patternStep;
             const auto sample = std::clamp ((int) std::lround ((time - blockStart) / quartersPerSample), 0, numSamples - 1);
+            hits.addEvent (juce::MidiMessage::noteOn (1, firstNote + part, decision.velocity[(size_t) part]), sample);
+        }
+    }
+    return hitsAfterTheBlock;
+}
 
-            for (int part = 0; part < PatternBank::numParts; ++part)
+void StepSequencer::playEvents (const Grid& grid, const Settings& settings, const PatternBank& bank, std::optional<double> loopEnd,
+                                double blockStart, double quartersPerSample, int numSamples, juce::MidiBuffer& hits) noexcept
+{
+    // An event belongs to the block whose sample it rounds to.
+    const auto end = blockStart + (numSamples - 0.5) * quartersPerSample;
+    auto kept = 0;
+    for (int i = 0; i < numPending; ++i)
+        if (playHits (pending[(size_t) i], grid, blockStart, end, quartersPerSample, numSamples, hits))
+            pending[(size_t) kept++] = pending[(size_t) i];
+    numPending = kept;
+
+    // Steps beyond a host's loop end never come: the host jumps back first.
+    const auto beforeLoopEnd = [&] (juce::int64 step) { return ! loopEnd || blockStart >= *loopEnd || grid.stepStart (step) < *loopEnd; };
+
+    for (; decisionTime (nextStep, grid, settings, bank) < end && beforeLoopEnd (nextStep); ++nextStep)
+    {
+        const auto decision = decide (nextStep, settings, bank);
+        if (decision.parts == 0)
+            continue;
+        if (playHits (decision, grid, blockStart, end, quartersPerSample, numSamples, hits))
+        {
+            if (numPending == maxPending) // not at any rate the grid allows; the oldest goes
             {
-                const auto steps = bank.stepsOf (activePattern, part);
-                if ((steps.trigger & bit) == 0 || (hit > 0 && (steps.fill & bit) == 0))
-                    continue;
-                const auto velocity = (steps.accent & bit) != 0 ? accentVelocity : normalVelocity;
-                hits.addEvent (juce::MidiMessage::noteOn (1, firstNote + part, (juce::uint8) velocity), sample);
+                std::rotate (pending.begin(), pending.begin() + 1, pending.end());
+                --numPending;
             }
+            pending[(size_t) numPending++] = decision;
         }
     }
 

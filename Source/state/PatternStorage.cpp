@@ -2,6 +2,7 @@
 
 #include "ParameterLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -9,7 +10,9 @@ namespace PatternStorage
 {
 namespace
 {
-constexpr int version = 1;
+// Version 2 adds the values of steps and rows; it is written only when a
+// pattern has one, so that everything else is written as before.
+constexpr int plainVersion = 1, stepValuesVersion = 2;
 const char* const flagNames[] { "trigger", "accent", "fill" };
 constexpr PatternBank::Flag flags[] { PatternBank::Flag::trigger, PatternBank::Flag::accent, PatternBank::Flag::fill };
 
@@ -46,6 +49,38 @@ std::optional<int> parseInt (const juce::String& text)
     return trimmed.getIntValue();
 }
 
+// The values of a step that differ from the defaults, as attributes.
+void writeValues (const StepValues& values, juce::XmlElement& element)
+{
+    const StepValues defaults;
+    if (values.chance != defaults.chance)
+        element.setAttribute ("chance", values.chance);
+    if (values.condition != defaults.condition)
+        element.setAttribute ("condition", values.condition.toText());
+    if (values.velocity != defaults.velocity)
+        element.setAttribute ("velocity", values.velocity);
+    if (values.nudge != defaults.nudge)
+        element.setAttribute ("nudge", values.nudge);
+}
+
+// Each value on its own: one out of range is clamped, one that is not a
+// value is left at its default.
+StepValues readValues (const juce::XmlElement& element)
+{
+    StepValues values;
+    const auto number = [&element] (const char* name, int low, int high) -> std::optional<int>
+    {
+        if (const auto value = parseInt (element.getStringAttribute (name)))
+            return std::clamp (*value, low, high);
+        return std::nullopt;
+    };
+    values.chance = (std::uint8_t) number ("chance", StepValues::minChance, StepValues::maxChance).value_or (values.chance);
+    values.condition = StepCondition::fromText (element.getStringAttribute ("condition")).value_or (values.condition);
+    values.velocity = (std::uint8_t) number ("velocity", StepValues::minVelocity, StepValues::maxVelocity).value_or (values.velocity);
+    values.nudge = (std::int8_t) number ("nudge", -StepValues::maxNudge, StepValues::maxNudge).value_or (values.nudge);
+    return values;
+}
+
 void writeSetting (juce::RangedAudioParameter& parameter, const juce::String& text)
 {
     float normalised;
@@ -71,15 +106,23 @@ void writeSetting (juce::RangedAudioParameter& parameter, const juce::String& te
 
 std::unique_ptr<juce::XmlElement> toXml (const PatternBank& bank, juce::AudioProcessorValueTreeState& parameters)
 {
+    std::array<PatternBank::Pattern, PatternBank::numPatterns> patterns;
+    auto anyStepValues = false;
+    for (int pattern = 0; pattern < PatternBank::numPatterns; ++pattern)
+    {
+        patterns[(size_t) pattern] = bank.get (pattern);
+        anyStepValues = anyStepValues || patterns[(size_t) pattern].usesStepValues();
+    }
+
     auto element = std::make_unique<juce::XmlElement> (tag);
-    element->setAttribute ("version", version);
+    element->setAttribute ("version", anyStepValues ? stepValuesVersion : plainVersion);
     for (const auto& setting : settings)
         if (auto* parameter = parameters.getParameter (setting.parameterId))
             element->setAttribute (setting.attribute, parameter->getCurrentValueAsText());
 
     for (int pattern = 0; pattern < PatternBank::numPatterns; ++pattern)
     {
-        const auto steps = bank.get (pattern);
+        const auto& steps = patterns[(size_t) pattern];
         if (steps == PatternBank::Pattern {})
             continue;
 
@@ -89,12 +132,24 @@ std::unique_ptr<juce::XmlElement> toXml (const PatternBank& bank, juce::AudioPro
         for (int part = 0; part < PatternBank::numParts; ++part)
         {
             const auto& masks = steps.parts[(size_t) part];
-            if (masks == PatternBank::PartSteps {})
+            const auto& values = steps.values[(size_t) part];
+            const auto rowLength = steps.rowLengths[(size_t) part];
+            if (masks == PatternBank::PartSteps {} && values == decltype (steps.values)::value_type {} && rowLength == 0)
                 continue;
             auto* partElement = patternElement->createNewChildElement ("PART");
             partElement->setAttribute ("index", part);
             for (int f = 0; f < 3; ++f)
                 partElement->setAttribute (flagNames[f], juce::String::toHexString ((juce::int64) masks[flags[f]]).paddedLeft ('0', 8));
+            if (rowLength > 0)
+                partElement->setAttribute ("length", rowLength);
+            for (int s = 0; s < PatternBank::maxSteps; ++s)
+            {
+                if (values[(size_t) s] == StepValues {})
+                    continue;
+                auto* stepElement = partElement->createNewChildElement ("STEP");
+                stepElement->setAttribute ("index", s);
+                writeValues (values[(size_t) s], *stepElement);
+            }
         }
     }
     return element;
@@ -121,6 +176,15 @@ void read (const juce::XmlElement& element, PatternBank& bank, juce::AudioProces
                 continue;
             for (int f = 0; f < 3; ++f)
                 steps.parts[(size_t) part][flags[f]] = parseMask (partElement->getStringAttribute (flagNames[f]));
+            if (const auto rowLength = parseInt (partElement->getStringAttribute ("length")); rowLength && *rowLength > 0)
+                steps.rowLengths[(size_t) part] = std::min (*rowLength, PatternBank::maxSteps);
+
+            for (const auto* stepElement : partElement->getChildWithTagNameIterator ("STEP"))
+            {
+                const auto s = parseInt (stepElement->getStringAttribute ("index")).value_or (-1);
+                if (s >= 0 && s < PatternBank::maxSteps)
+                    steps.values[(size_t) part][(size_t) s] = readValues (*stepElement);
+            }
         }
     }
 

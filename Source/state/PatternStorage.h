@@ -11,7 +11,13 @@
 //   <PATTERNS version="1" rate="1/16" swing="50" fillRate="4" tempo="120">
 //     <PATTERN name="A" length="16">
 //       <PART index="0" trigger="00001111" accent="00000001" fill="0"/>
-// Masks are hexadecimal, bit s for step s + 1.
+// Masks are hexadecimal, bit s for step s + 1. A row of its own length and the
+// steps whose values are not the defaults make version 2:
+//   <PATTERNS version="2" ...>
+//     <PATTERN name="A" length="16">
+//       <PART index="7" trigger="00000fff" accent="00000000" fill="00000800" length="12">
+//         <STEP index="3" chance="40" condition="1:4" velocity="60" nudge="-3"/>
+// (conditions: ALWAYS, A:B, FIRST, NOT FIRST, FILL, NOT FILL, PREV, NOT PREV).
 namespace PatternStorage
 {
     inline const juce::String tag { "PATTERNS" };
@@ -20,7 +26,7 @@ namespace PatternStorage
 
     // Replaces every pattern with the element's (missing ones empty) and sets
     // the settings it holds. A stranger's data is read with bounds: lengths
-    // are clamped, masks cut to 32 steps, unknown patterns, parts, flags and
-    // settings ignored.
+    // and step values are clamped one by one, masks cut to 32 steps, unknown
+    // patterns, parts, steps, flags, conditions and settings ignored.
     void read (const juce::XmlElement&, PatternBank&, juce::AudioProcessorValueTreeState&);
 }

@@ -101,8 +101,10 @@ TEST_F (RealtimeSanitizerTest, ProcessBlockWithAnEditorOpen)
 
 TEST_F (RealtimeSanitizerTest, ProcessBlockWithTheSequencerPlayingEveryPart)
 {
-    // Every part on every step at 1/32, each step a roll of eight, while a
-    // host plays, loops back every two bars and changes the block size.
+    // Every part on every step at 1/32, each step a roll of eight with every
+    // value a step holds and rows of their own length, while a host plays,
+    // loops back every two bars and changes the block size, the Fill switch
+    // turns and steps are edited between blocks.
     struct Host : juce::AudioPlayHead
     {
         juce::Optional<PositionInfo> getPosition() const override { return info; }
@@ -120,15 +122,29 @@ TEST_F (RealtimeSanitizerTest, ProcessBlockWithTheSequencerPlayingEveryPart)
     set (ParameterIds::stepRate, 4.0f);
     set (ParameterIds::fillRate, 4.0f);
     set ("polyphony", 2.0f);
+    juce::Random random (9);
+    const auto anyStep = [&random]
+    {
+        Step step;
+        step.trigger = step.fill = true;
+        step.accent = random.nextBool();
+        const auto type = (StepCondition::Type) random.nextInt (8);
+        const auto b = 2 + random.nextInt (7);
+        step.values = { (std::uint8_t) (1 + random.nextInt (100)),
+                        type == StepCondition::Type::ratio ? *StepCondition::ratio (1 + random.nextInt (b), b) : StepCondition { type, 1, 1 },
+                        (std::uint8_t) (1 + random.nextInt (127)), (std::int8_t) (random.nextInt (25) - 12) };
+        return step;
+    };
     for (int part = 0; part < 12; ++part)
+    {
+        processor.patterns.setRowLength (0, part, 21 + part);
         for (int step = 0; step < 32; ++step)
-            for (auto flag : { PatternBank::Flag::trigger, PatternBank::Flag::fill })
-                processor.patterns.setStep (0, part, step, flag, true);
+            processor.patterns.setStep (0, part, step, anyStep());
+    }
 
     processor.setPlayHead (&host);
     processor.prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 256);
-    juce::Random random (9);
     double ppq = -1.0; // a count-in first
     int hitsHeard = 0;
     for (int block = 0; block < 4000; ++block)
@@ -144,6 +160,9 @@ TEST_F (RealtimeSanitizerTest, ProcessBlockWithTheSequencerPlayingEveryPart)
         ppq += size * 150.0 / (60.0 * 48000.0);
         if (ppq >= 8.0)
             ppq = 0.0;
+        processor.patterns.setStep (0, random.nextInt (12), random.nextInt (32), anyStep());
+        if (block % 100 == 0)
+            set (ParameterIds::fillSwitch, (float) ((block / 100) % 2));
     }
     processor.setPlayHead (nullptr);
     EXPECT_GT (hitsHeard, 1000);

@@ -78,6 +78,36 @@ MAX_STEPS = 32
 STEP_FLAGS = {".": (0, 0, 0), "x": (1, 0, 0), "X": (1, 1, 0), "r": (1, 0, 1), "R": (1, 1, 1)}
 
 
+# What a step holds beside its flags, with the instrument's defaults, in the
+# order the instrument writes them.
+STEP_VALUES = dict(chance=100, condition="ALWAYS", velocity=100, nudge=0)
+STEP_RANGES = dict(chance=(1, 100), velocity=(1, 127), nudge=(-12, 12))
+CONDITIONS = ("FIRST", "NOT FIRST", "FILL", "NOT FILL", "PREV", "NOT PREV") + tuple(
+    f"{a}:{b}" for b in range(2, 9) for a in range(1, b + 1))
+
+
+def pattern_fields(pattern):
+    """A pattern's name, length, step lines and rows (the rows may be left out)."""
+    name, length, parts, *rows = pattern
+    return name, length, parts, rows[0] if rows else {}
+
+
+def row_steps(line, row):
+    """The row length (None: the pattern's) and, by step from 0, the values of
+    the row's hits that are not the defaults, as the instrument writes them."""
+    steps = {}
+    for key, default in STEP_VALUES.items():
+        given = row.get(key)
+        if given is None:
+            continue
+        by_step = given if isinstance(given, dict) else {s + 1: given for s, char in enumerate(line) if char != "."}
+        for step, value in by_step.items():
+            if value != default:
+                steps.setdefault(step - 1, {})[key] = str(value)
+    return row.get("length"), {step: dict(sorted(values.items(), key=lambda item: list(STEP_VALUES).index(item[0])))
+                               for step, values in sorted(steps.items())}
+
+
 def plain_number(value):
     """"57.5", or "54" for a whole number: the way a person types it."""
     return str(int(value)) if float(value).is_integer() else repr(float(value))
@@ -108,13 +138,14 @@ def check_patterns(kit_name, kit_patterns):
         raise ValueError(f"{where}: swing {kit_patterns['swing']}")
     if not 40 <= kit_patterns["tempo"] <= 300:
         raise ValueError(f"{where}: tempo {kit_patterns['tempo']}")
-    names = [name for name, _, _ in kit_patterns["patterns"]]
+    names = [pattern_fields(pattern)[0] for pattern in kit_patterns["patterns"]]
     if len(set(names)) != len(names):
         raise ValueError(f"{where}: pattern names repeat: {names}")
     # A to D are the groove, its variation, the break and the fill in every kit.
     if not set("ABCD") <= set(names):
         raise ValueError(f"{where}: A to D are not all there: {names}")
-    for name, length, parts in kit_patterns["patterns"]:
+    for pattern in kit_patterns["patterns"]:
+        name, length, parts, rows = pattern_fields(pattern)
         where = f"{kit_name} pattern {name}"
         if name not in PATTERN_NAMES:
             raise ValueError(f"{where}: no such pattern")
@@ -129,22 +160,65 @@ def check_patterns(kit_name, kit_patterns):
                 raise ValueError(f"{where}, part {part}: {len(steps)} steps in {length}: {steps!r}")
             if set(steps) - set(STEP_FLAGS):
                 raise ValueError(f"{where}, part {part}: {steps!r} holds {sorted(set(steps) - set(STEP_FLAGS))}")
+        for part, row in rows.items():
+            check_row(f"{where}, row {part}", parts.get(part), row)
+
+
+def check_row(where, line, row):
+    """A row's values only where its line plays, inside the row, in range."""
+    if line is None or not plays(line):
+        raise ValueError(f"{where}: no step line to give values")
+    if set(row) - set(STEP_VALUES) - {"length"}:
+        raise ValueError(f"{where}: {sorted(set(row) - set(STEP_VALUES) - {'length'})}")
+    row_length = row.get("length")
+    if row_length is not None and (not isinstance(row_length, int) or not 1 <= row_length <= MAX_STEPS):
+        raise ValueError(f"{where}: length {row_length!r}")
+    if row_length is not None and plays(line[row_length:]):
+        raise ValueError(f"{where}: hits past the row's {row_length} steps: {line!r}")
+    for key in STEP_VALUES:
+        given = row.get(key)
+        if given is None:
+            continue
+        for step, value in (given.items() if isinstance(given, dict) else [(None, given)]):
+            if step is not None and (step not in range(1, len(line) + 1) or line[step - 1] == "."):
+                raise ValueError(f"{where}: {key} at step {step}, where the line {line!r} plays nothing")
+            if key == "condition" and value not in CONDITIONS:
+                raise ValueError(f"{where}: condition {value!r}")
+            if key in STEP_RANGES and (not isinstance(value, int) or not STEP_RANGES[key][0] <= value <= STEP_RANGES[key][1]):
+                raise ValueError(f"{where}: {key} {value!r}")
 
 
 def patterns_element(kit_patterns):
     """The kit's PATTERNS element, indented as a child of the kit's root."""
-    lines = [f'  <PATTERNS version="1" rate="{kit_patterns["rate"]}" swing="{plain_number(kit_patterns["swing"])}" '
+    lines = [f'  <PATTERNS version="{patterns_version(kit_patterns)}" rate="{kit_patterns["rate"]}" '
+             f'swing="{plain_number(kit_patterns["swing"])}" '
              f'fillRate="{kit_patterns["fill_rate"]}" tempo="{plain_number(kit_patterns["tempo"])}">']
-    for name, length, parts in sorted(kit_patterns["patterns"], key=lambda pattern: pattern[0]):
+    for name, length, parts, rows in sorted(map(pattern_fields, kit_patterns["patterns"])):
         lines.append(f'    <PATTERN name="{name}" length="{length}">')
         for part, steps in sorted(parts.items()):
             trigger, accent, fill = step_masks(steps)
-            if trigger:
-                lines.append(f'      <PART index="{part}" trigger="{trigger:08x}" '
-                             f'accent="{accent:08x}" fill="{fill:08x}"/>')
+            if not trigger:
+                continue
+            part_tag = (f'      <PART index="{part}" trigger="{trigger:08x}" '
+                        f'accent="{accent:08x}" fill="{fill:08x}"')
+            row_length, values = row_steps(steps, rows.get(part, {}))
+            if row_length is not None:
+                part_tag += f' length="{row_length}"'
+            if not values:
+                lines.append(part_tag + "/>")
+                continue
+            lines.append(part_tag + ">")
+            for step, attributes in values.items():
+                lines.append(f'        <STEP index="{step}" ' + " ".join(f'{key}="{value}"' for key, value in attributes.items()) + "/>")
+            lines.append("      </PART>")
         lines.append("    </PATTERN>")
     lines.append("  </PATTERNS>")
     return "\n".join(lines)
+
+
+def patterns_version(kit_patterns):
+    """2 when a pattern gives a row values, as the instrument writes it; else 1."""
+    return 2 if any(pattern_fields(pattern)[3] for pattern in kit_patterns["patterns"]) else 1
 
 
 def check_written_patterns(kit_name, text, kit_patterns):
@@ -154,12 +228,13 @@ def check_written_patterns(kit_name, text, kit_patterns):
     element = root[-1]
     if element.tag != "PATTERNS":
         raise ValueError(f"{kit_name}: PATTERNS is not the last element")
-    settings = dict(version="1", rate=kit_patterns["rate"], swing=plain_number(kit_patterns["swing"]),
+    settings = dict(version=str(patterns_version(kit_patterns)), rate=kit_patterns["rate"], swing=plain_number(kit_patterns["swing"]),
                     fillRate=kit_patterns["fill_rate"], tempo=plain_number(kit_patterns["tempo"]))
     if element.attrib != settings:
         raise ValueError(f"{kit_name}: settings read back as {element.attrib}")
-    expected = {name: (length, {part: steps for part, steps in parts.items() if plays(steps)})
-                for name, length, parts in kit_patterns["patterns"]}
+    expected = {name: (length, {part: (steps, *row_steps(steps, rows.get(part, {})))
+                                for part, steps in parts.items() if plays(steps)})
+                for name, length, parts, rows in map(pattern_fields, kit_patterns["patterns"])}
     read = {}
     for pattern in element:
         length = int(pattern.get("length"))
@@ -168,9 +243,12 @@ def check_written_patterns(kit_name, text, kit_patterns):
             trigger, accent, fill = (int(part.get(flag), 16) for flag in ("trigger", "accent", "fill"))
             if (accent | fill) & ~trigger or trigger >> length:
                 raise ValueError(f"{kit_name} pattern {pattern.get('name')}: flags without a trigger or past the end")
-            parts[int(part.get("index"))] = "".join(
-                ".xXrR"[((trigger >> s) & 1) * (1 + ((accent >> s) & 1) + 2 * ((fill >> s) & 1))]
-                for s in range(length))
+            line = "".join(".xXrR"[((trigger >> s) & 1) * (1 + ((accent >> s) & 1) + 2 * ((fill >> s) & 1))]
+                           for s in range(length))
+            row_length = int(part.get("length")) if part.get("length") is not None else None
+            values = {int(step.get("index")): {key: value for key, value in step.attrib.items() if key != "index"}
+                      for step in part}
+            parts[int(part.get("index"))] = (line, row_length, values)
         read[pattern.get("name")] = (length, parts)
     if read != expected:
         raise ValueError(f"{kit_name}: the patterns read back differ from their step lines")

@@ -15,7 +15,23 @@ beat at 1/16T, three at 1/8T).
 
 The parts play each kit's own sounds (kits.py), so a line is written for the
 sound that sits there, not for the slot's usual role.
+
+A pattern may give some of its parts a fourth entry, `row(...)`: a row length
+of its own, and for the hits of the line a chance, a condition, a velocity or
+a nudge (one value for every hit, or a dict by step, from 1). That is where a
+hat skips some off-beats, a crash plays on the first of four passes, a roll
+waits for the Fill switch, a shaker turns in 12 against the bar and ghost notes
+play soft.
 """
+
+
+def row(length=None, chance=None, condition=None, velocity=None, nudge=None):
+    """A part's row beyond its step line: its own length (1 to 32 steps) and
+    values for its hits. Chance in %, 1 to 100; condition "A:B" (B from 2 to
+    8, A from 1 to B), "FIRST", "NOT FIRST", "FILL", "NOT FILL", "PREV" or
+    "NOT PREV"; velocity 1 to 127 (an accent still plays at 127); nudge -12 to
+    +12 twenty-fourths of the step."""
+    return dict(length=length, chance=chance, condition=condition, velocity=velocity, nudge=nudge)
 
 
 def melody(notes, flags=None):
@@ -53,6 +69,8 @@ PATTERNS = {
                    5: "..x...x...x...x.",
                    8: ".x.....x.x......",
                    9: "......x.....x..x"}),
+        # The variation breathes: off-beat hats skip, the stick ghosts, the
+        # tonal click answers every other bar.
         ("B", 16, {0: "X...x...x...x...",
                    1: "...x..x...x....x",
                    2: "....X.......X...",
@@ -61,7 +79,10 @@ PATTERNS = {
                    5: "..x...x...x...X.",
                    8: ".x.x...x.x...x..",
                    9: "......x.......x.",
-                   10: "X.........x....."}),
+                   10: "X.........x....."},
+         {3: row(velocity=40),
+          4: row(chance={step: 65 for step in range(2, 17, 2)}),
+          9: row(condition="1:2")}),
         ("C", 16, {0: "X.........x.....",
                    2: "........X.......",
                    3: "......x.......x.",
@@ -94,6 +115,8 @@ PATTERNS = {
     # 8 FX_Quoth, 9 FX_Talkative, 10 and 11 SYNTH_Burn (centre and right).
     "Digits_Kit": dict(rate="1/16T", swing=55, fill_rate="2", tempo=90, patterns=[
         #          1.....2.....3.....4.....
+        # The last roll of the hats waits for the Fill switch; the pops come
+        # and go, the brushes drag behind.
         ("A", 24, {0: "X.........x.X...........",
                    1: "......................x.",
                    2: "......X...........X.....",
@@ -101,7 +124,10 @@ PATTERNS = {
                    4: "x.x.xxx.x.x.x.x.xxx.x.rx",
                    5: "...x.....x.....x.....x..",
                    6: "..x.....x.....x......x..",
-                   10: "X..........x.....x......"}),
+                   10: "X..........x.....x......"},
+         {1: row(chance=50),
+          4: row(condition={23: "FILL"}),
+          5: row(nudge=3)}),
         ("B", 24, {0: "X.........x.X.....x.....",
                    1: "....x...............x.x.",
                    2: "......X...........X.....",
@@ -140,6 +166,8 @@ PATTERNS = {
     # 8 FX_Driller, 9 FX_Frogger, 10 SYNTH_Fmsah, 11 SYNTH_PseudoSequence.
     "Glitch_Kit": dict(rate="1/16", swing=60, fill_rate="6", tempo=108, patterns=[
         #          1...2...3...4...
+        # The snare's stutter only with the Fill switch; the comb hat drops
+        # hits, the wonky hat comes early.
         ("A", 16, {0: "X......x..x.....",
                    1: "...x.........x..",
                    2: "....X.......X...",
@@ -147,7 +175,10 @@ PATTERNS = {
                    4: "x.x.xx.xx.x.r.x.",
                    5: "..x.......x....x",
                    7: ".........x......",
-                   10: "x..x......x..x.."}),
+                   10: "x..x......x..x.."},
+         {3: row(condition="FILL"),
+          4: row(chance=75),
+          5: row(nudge=-2)}),
         ("B", 16, {0: "X..x...x..x.....",
                    1: "......r.......x.",
                    2: "....X.....r.X...",
@@ -194,7 +225,9 @@ PATTERNS = {
                    3: "....X.......X..x",
                    4: "..x...x...x...x.",
                    7: "..........x.x...",
-                   11: "..x...x...x...x."}),
+                   11: "..x...x...x...x."},
+         {3: row(velocity={16: 45}),
+          11: row(chance=80)}),
         ("C", 16, {0: "X.........X.....",
                    2: "........X.......",
                    4: "x...x...x...x...",
@@ -205,13 +238,15 @@ PATTERNS = {
                    4: "..x...x...x.....",
                    5: "X...............",
                    7: "........x.x.x..."}),
-        # Two bars with a hoover riff across the beat.
+        # Two bars with a hoover riff across the beat; the grit crashes in on
+        # the first of every four passes.
         ("E", 32, {0: "X...X...X...X..." * 2,
                    2: "....x.......x..." * 2,
                    4: "..x...x...x...x." * 2,
                    6: "...x.......x...." * 2,
                    8: "X..............." + "." * 16,
-                   10: "X.....x.....x..." + "X.....x...x.x..."}),
+                   10: "X.....x.....x..." + "X.....x...x.x..."},
+         {8: row(condition="1:4")}),
     ]),
 
     # Heavy and slow: a deep boom on 1 and 3, a distorted kick pushing, metal.
@@ -226,7 +261,9 @@ PATTERNS = {
                    3: "............x...",
                    4: "x.X.x.X.x.X.x.X.",
                    7: "...x.....x......",
-                   10: "..x...x...x..xx."}),
+                   10: "..x...x...x..xx."},
+         {4: row(velocity=70),
+          7: row(chance=50)}),
         # Marching: the distorted kick on every beat under a 16th bass.
         ("B", 16, {0: "X...............",
                    1: "X...X...X...X...",
@@ -234,7 +271,8 @@ PATTERNS = {
                    4: "xxXxxxXxxxXxxxXx",
                    5: "..............x.",
                    8: "X...............",
-                   10: ".xxx.xxx.xxx.xXx"}),
+                   10: ".xxx.xxx.xxx.xXx"},
+         {8: row(condition="1:4")}),
         ("C", 16, {0: "X.........x.....",
                    2: "........X.......",
                    3: "........x.......",
@@ -257,13 +295,19 @@ PATTERNS = {
     # 8 FX_Prehistoire, 9 FX_Radial, 10 SYNTH_GlassBass, 11 SYNTH_TunnelBass.
     "Leftfield_Kit": dict(rate="1/16", swing=58, fill_rate="3", tempo=100, patterns=[
         #          1...2...3...4...
+        # Ghost snares, a clicker that comes and goes, the hats' last roll
+        # for the Fill switch, and the second kick late.
         ("A", 16, {0: "X.....x...x.....",
                    2: "....X.......X...",
                    3: ".......x.......x",
                    4: "x.xx.xx.x.xx.x.r",
                    5: "..x.......x.....",
                    6: ".x....x....x..x.",
-                   11: "X..........x...."}),
+                   11: "X..........x...."},
+         {0: row(nudge={7: 3}),
+          3: row(velocity=45),
+          4: row(condition={16: "FILL"}),
+          6: row(chance=60)}),
         ("B", 16, {0: "X.....x...x..x..",
                    1: "..........x.....",
                    2: "....X.......X...",
@@ -301,11 +345,14 @@ PATTERNS = {
     # 9 and 10 PERC_TribalDigits (left, right), 11 SYNTH_Bleep.
     "Melodic_Kit": dict(rate="1/16", swing=55, fill_rate="3", tempo=92, patterns=[
         #                   1...2...3...4...
+        # The tribal drums: the left hand may skip, the right alternates.
         ("A", 16, {**melody("0.2.4.3.1.2.5.4.", "X..............."),
                    6: "x.....x.....x...",
                    8: "X.......x.x.....",
                    9: "....x.......x...",
-                   10: "......x.......x."}),
+                   10: "......x.......x."},
+         {9: row(chance=70),
+          10: row(condition={7: "1:2", 15: "2:2"})}),
         ("B", 16, {**melody("01.2.34.5.43.2.1", "X.......X......."),
                    6: "x.....x.....x...",
                    7: "...x.......x....",
@@ -346,6 +393,8 @@ PATTERNS = {
                    4: "x.xxx.x.x.xxx.x.",
                    5: "...x.......x....",
                    11: "X......x..X....."}),
+        # The snare drags, the second snare ghosts, the hats roll only with
+        # the Fill switch.
         ("B", 16, {0: "X......x..X..x..",
                    1: "...........x....",
                    2: "....X.......X...",
@@ -354,7 +403,11 @@ PATTERNS = {
                    5: "..x.......x.....",
                    6: "........x.......",
                    10: "X.........x.....",
-                   11: "X......x..X....x"}),
+                   11: "X......x..X....x"},
+         {2: row(nudge=2),
+          3: row(velocity=50),
+          4: row(condition={16: "FILL"}),
+          6: row(chance=40)}),
         ("C", 16, {0: "X..........x....",
                    1: "X...............",
                    2: "........X.......",
@@ -395,6 +448,8 @@ PATTERNS = {
                    4: "xxXxxxXxxxXxxxXx",
                    5: "..x...x...x...x.",
                    10: "x.xx.xx.x.xx.x.x"}),
+        # The reso shakes in 12 against the bar; the toms' second half is a
+        # run that plays whole or not at all.
         ("B", 16, {0: "X...x...x...x...",
                    1: "......x.......x.",
                    2: "....X.......X...",
@@ -402,9 +457,11 @@ PATTERNS = {
                    4: "xxXxxxXxxxXxxxXx",
                    5: "..x...x...x...x.",
                    6: "x.x.x.x.x.x.x.x.",
-                   7: ".x.x.x.x.x.x.x.x",
+                   7: "x..x.x..x.x.....",
                    10: "x.xx.xx.x.xx.x.x",
-                   11: "x.xx.x.xx.x.x.xx"}),
+                   11: "x.xx.x.xx.x.x.xx"},
+         {6: row(chance={9: 50}, condition={11: "PREV", 13: "PREV", 15: "PREV"}),
+          7: row(length=12)}),
         ("C", 16, {0: "X.........x.....",
                    2: "........X.......",
                    4: "x.x.x.x.x.x.x.x.",
@@ -433,7 +490,9 @@ PATTERNS = {
                    4: "x.xx.xx.xx.x",
                    5: ".x..x..x..x.",
                    10: "x....x..x..x",
-                   11: "X..........."}),
+                   11: "X..........."},
+         {3: row(velocity=45),
+          5: row(nudge=-2)}),
         ("B", 24, {0: "X.....x.x..." + "X.....x...x.",
                    1: "...........x" + "........x...",
                    2: "...X.....X.." * 2,
@@ -479,7 +538,10 @@ PATTERNS = {
                    5: "..x...x...x...x.",
                    9: "x..x..x..x..x...",
                    10: "X.......x.......",
-                   11: "....x.......x..."}),
+                   11: "....x.......x..."},
+         {3: row(velocity=40),
+          4: row(chance={step: 70 for step in range(2, 17, 2)}),
+          11: row(condition={5: "3:4"})}),
         ("C", 16, {0: "X.........x.....",
                    2: "........X.......",
                    4: "x.x.x.x.x.x.x.x.",
@@ -509,6 +571,8 @@ PATTERNS = {
                    5: "..x...x...x...x.",
                    7: "...x......x.....",
                    10: "..X..x.x..X..x.x"}),
+        # The metal snare only with the Fill switch, closed hats that skip,
+        # ghost toms.
         ("B", 16, {0: "X...x...x...x...",
                    1: "..............x.",
                    2: "....X.......X...",
@@ -517,7 +581,10 @@ PATTERNS = {
                    5: "..x...x...x...X.",
                    6: "..........x..x..",
                    10: "..X..x.x..X..x.x",
-                   11: "X..x..x..x..x..x"}),
+                   11: "X..x..x..x..x..x"},
+         {3: row(condition="FILL"),
+          4: row(chance={step: 80 for step in (2, 4, 6, 10, 12, 14)}),
+          6: row(velocity=50)}),
         # Breakdown: one deep kick, the sweep, the bleeps carry on.
         ("C", 16, {1: "X...............",
                    2: "........X.......",
@@ -543,6 +610,7 @@ PATTERNS = {
                    7: "...x......x....." * 2,
                    8: "X..............." + "." * 16,
                    10: "..X..x.x..X..x.x" + "X.x..X.x..X.xX.x",
-                   11: "................" + "X.....x.....x..."}),
+                   11: "................" + "X.....x.....x..."},
+         {8: row(condition="1:4")}),
     ]),
 }

@@ -30,11 +30,14 @@ const char* const usage =
     "                      DIR/<kit name>/ (three velocity layers, four round robins)\n"
     "  --pattern A..L      instead: the sequencer plays this pattern of the kit from its\n"
     "                      start, with the kit's step rate, swing and fills\n"
-    "  --bars N            bars of 4/4 the pattern plays, 1 to 64 (default: 4, or 1\n"
-    "                      with --midi-out)\n"
-    "  --bpm BPM           tempo of the pattern, 40 to 300 (default: 120)\n"
-    "  --midi-out FILE     with --pattern: write the pattern as a standard MIDI file\n"
-    "                      (notes 36 to 47) instead of rendering it\n"
+    "  --bars N            bars of 4/4 the pattern plays, 1 to 64 (default: 4; with\n"
+    "                      --midi-out, the bars after which every row and every A:B\n"
+    "                      condition start over, at most 16)\n"
+    "  --bpm BPM           tempo of the pattern, 40 to 300 (default: the kit's Tempo)\n"
+    "  --fill              with --pattern: the Fill switch is on for the whole render\n"
+    "  --midi-out FILE     with --pattern: write the hits the sequencer plays with\n"
+    "                      this seed as a standard MIDI file (notes 36 to 47)\n"
+    "                      instead of rendering them\n"
     "  --kit NAME|FILE     start from a factory kit (by name) or a kit file (.vlp)\n"
     "  --state FILE        start from a saved host state\n"
     "  --seed N            seed every random generator: the same seed, MIDI and kit\n"
@@ -53,7 +56,8 @@ struct Options
     std::optional<juce::int64> seed;
     int pattern = -1;
     std::optional<int> bars;
-    double bpm = 120.0;
+    std::optional<double> bpm;
+    bool fill = false;
     juce::File midiOut;
     OfflineRenderSettings render;
 };
@@ -132,6 +136,8 @@ Options parseArguments (const juce::StringArray& args)
         }
         else if (arg == "--bpm")
             options.bpm = numberArgument (args, i, 40.0, 300.0);
+        else if (arg == "--fill")
+            options.fill = true;
         else if (arg == "--midi-out")
         {
             if (i + 1 >= args.size())
@@ -184,6 +190,8 @@ Options parseArguments (const juce::StringArray& args)
         throw UsageError { "--pattern plays the sequencer and takes no MIDI file, --oneshots or --sfz" };
     if (options.midiOut != juce::File() && options.pattern < 0)
         throw UsageError { "--midi-out writes a pattern: name it with --pattern" };
+    if (options.fill && options.pattern < 0)
+        throw UsageError { "--fill plays a pattern: name it with --pattern" };
 
     return options;
 }
@@ -307,27 +315,8 @@ int exportSfz (const Options& options)
     return 0;
 }
 
-int writePatternMidi (const Options& options)
-{
-    VelmorinAudioProcessor processor;
-    if (! setUp (processor, options))
-        return 1;
-
-    const auto bars = options.bars.value_or (1);
-    const auto file = PatternMidiFile::make (processor.patterns.get (options.pattern), processor.sequencerSettings(),
-                                             options.bpm, 4.0 * bars);
-    if (auto result = PatternMidiFile::write (file, options.midiOut); result.failed())
-    {
-        std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
-        return 2;
-    }
-    std::cout << options.midiOut.getFullPathName() << ": pattern " << (char) ('A' + options.pattern) << ", " << bars
-              << (bars == 1 ? " bar" : " bars") << " at " << options.bpm << " BPM\n";
-    return 0;
-}
-
 // The sequencer of the kit playing one pattern, as a DAW's transport would
-// play it from the song start.
+// play it from the song start, at the kit's Tempo unless told otherwise.
 void setUpPattern (VelmorinAudioProcessor& processor, Options& options)
 {
     const auto set = [&processor] (const char* id, float plain)
@@ -337,8 +326,37 @@ void setUpPattern (VelmorinAudioProcessor& processor, Options& options)
     };
     set (ParameterIds::sequencerOn, 1.0f);
     set (ParameterIds::pattern, (float) options.pattern);
+    set (ParameterIds::fillSwitch, options.fill ? 1.0f : 0.0f);
+    options.bpm = options.bpm.value_or (processor.sequencerSettings().tempo);
     options.render.transportQuarters = 4.0 * options.bars.value_or (4);
-    options.render.transportBpm = options.bpm;
+    options.render.transportBpm = *options.bpm;
+}
+
+int writePatternMidi (Options& options)
+{
+    VelmorinAudioProcessor processor;
+    if (! setUp (processor, options))
+        return 1;
+    setUpPattern (processor, options);
+
+    constexpr int mostBars = 16;
+    const auto pattern = processor.patterns.get (options.pattern);
+    const auto settings = processor.sequencerSettings();
+    const auto cycle = PatternMidiFile::barsUntilRepeat (pattern, settings.rateIndex);
+    const auto bars = options.bars.value_or ((int) std::min<juce::int64> (cycle, mostBars));
+    const auto file = PatternMidiFile::make (pattern, settings, *options.bpm, 4.0 * bars, options.seed);
+    if (auto result = PatternMidiFile::write (file, options.midiOut); result.failed())
+    {
+        std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
+        return 2;
+    }
+    std::cout << options.midiOut.getFullPathName() << ": pattern " << (char) ('A' + options.pattern) << ", " << bars
+              << (bars == 1 ? " bar" : " bars") << " at " << *options.bpm << " BPM";
+    if (! options.bars && cycle > mostBars)
+        std::cout << " (cut short: it starts over only after " << (cycle < (1 << 15) ? juce::String (cycle) : juce::String ("many more"))
+                  << " bars)";
+    std::cout << "\n";
+    return 0;
 }
 
 int run (const juce::StringArray& args)
