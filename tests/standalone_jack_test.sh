@@ -225,8 +225,10 @@ echo "$out" | awk '$1 == "D_L" && $3 >= 0 && $3 <= 512 && $5 > 0.05 { found = 1 
     || fail "after the period changed, a MIDI note on D does not sound within one period"
 
 # The start-up kit's first pattern, at its Tempo of 100 BPM, as the render tool
-# writes it.
-"$render" --pattern A --bpm 100 --midi-out "$work/pattern.mid" > /dev/null
+# writes it: with every step that may play, since the app draws its steps'
+# chance from a seed of its own. (The start-up kit is the factory's Leftfield.)
+sed 's/ chance="[0-9]*"//g' "$(dirname "$0")/../Resources/FactoryKits/05_Leftfield_Kit.vlp" > "$work/every-step.vlp"
+"$render" --kit "$work/every-step.vlp" --pattern A --bpm 100 --midi-out "$work/pattern.mid" > /dev/null
 
 # PLAY in the pattern view plays it from the app's own clock, on its grid.
 click_in_editor 655 24 # PATTERN
