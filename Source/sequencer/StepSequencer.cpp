@@ -233,28 +233,38 @@ std::pair<double, double> StepSequencer::hitSpan (const Decision& decision, cons
     return { start + decision.earliestNudge * span / 24.0, start + rolled + decision.latestNudge * span / 24.0 };
 }
 
-bool StepSequencer::playHits (const Decision& decision, const Grid& grid, double blockStart, double end, double quartersPerSample,
+bool StepSequencer::playHits (Decision& decision, const Grid& grid, double blockStart, double end, double quartersPerSample,
                               int numSamples, juce::MidiBuffer& hits) const noexcept
 {
     const auto start = grid.stepStart (decision.step);
-    const auto span = grid.stepSpan (decision.step);
-    const auto hitSpacing = span / grid.fills, hitsPerQuarter = grid.fills / span;
-
     // An early hit of a step just after a start plays late, at the start, never lost.
     const auto playable = [&] (double time) { return start >= playStart ? std::max (time, playStart) : time; };
+    if (decision.nextHitSwing == grid.swing && playable (decision.nextHit) >= end)
+        return std::isfinite (decision.nextHit);
+
+    const auto span = grid.stepSpan (decision.step);
+    const auto hitSpacing = span / grid.fills, hitsPerQuarter = grid.fills / span, nudgeUnit = span / 24.0;
     const auto [first, last] = hitSpan (decision, grid);
     const auto hitsAfterTheBlock = last >= end;
+    decision.nextHitSwing = grid.swing;
+    decision.nextHit = first;
     if (playable (last) < cursor || playable (first) >= end)
         return hitsAfterTheBlock;
 
+    auto nextHit = std::numeric_limits<double>::infinity();
     for (int part = 0; part < PatternBank::numParts; ++part)
     {
         if ((decision.parts & (std::uint32_t (1) << part)) == 0)
             continue;
-        const auto offset = decision.nudge[(size_t) part] * span / 24.0;
+        const auto offset = decision.nudge[(size_t) part] * nudgeUnit;
         const auto numHits = (decision.rolls & (std::uint32_t (1) << part)) != 0 ? grid.fills : 1;
-        if (playable (start + (numHits - 1) * hitSpacing + offset) < cursor || playable (start + offset) >= end)
+        if (playable (start + (numHits - 1) * hitSpacing + offset) < cursor)
             continue;
+        if (playable (start + offset) >= end)
+        {
+            nextHit = std::min (nextHit, start + offset);
+            continue;
+        }
 
         // Straight to the hit before the cursor (truncating is flooring here).
         const auto behind = (cursor - start - offset) * hitsPerQuarter;
@@ -263,13 +273,17 @@ bool StepSequencer::playHits (const Decision& decision, const Grid& grid, double
         {
             const auto time = playable (start + hit * hitSpacing + offset);
             if (time >= end)
+            {
+                nextHit = std::min (nextHit, start + hit * hitSpacing + offset);
                 break;
+            }
             if (time < cursor)
                 continue;
             const auto sample = std::clamp ((int) std::lround ((time - blockStart) / quartersPerSample), 0, numSamples - 1);
             hits.addEvent (juce::MidiMessage::noteOn (1, firstNote + part, decision.velocity[(size_t) part]), sample);
         }
     }
+    decision.nextHit = nextHit;
     return hitsAfterTheBlock;
 }
 
@@ -289,7 +303,7 @@ void StepSequencer::playEvents (const Grid& grid, const Settings& settings, cons
 
     for (; decisionTime (nextStep, grid, settings, bank) < end && beforeLoopEnd (nextStep); ++nextStep)
     {
-        const auto decision = decide (nextStep, settings, bank);
+        auto decision = decide (nextStep, settings, bank);
         if (decision.parts == 0)
             continue;
         if (playHits (decision, grid, blockStart, end, quartersPerSample, numSamples, hits))

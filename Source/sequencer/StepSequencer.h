@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -98,6 +99,11 @@ private:
         std::array<std::uint8_t, PatternBank::numParts> velocity {};
         std::array<std::int8_t, PatternBank::numParts> nudge {};
         std::int8_t earliestNudge = 0, latestNudge = 0; // over the parts that play
+
+        // The earliest hit not played yet, as the grid of the last block put it:
+        // the blocks before it need not look at the step.
+        double nextHit = -std::numeric_limits<double>::infinity();
+        double nextHitSwing = 0.0;
     };
 
     // Steps still playing hits after a block's end: a nudged or rolled step
@@ -115,7 +121,7 @@ private:
                      double quartersPerSample, int numSamples, juce::MidiBuffer& hits) noexcept;
     std::pair<double, double> hitSpan (const Decision&, const Grid&) const noexcept;
     // Plays the step's hits that fall in the block; whether any come later.
-    bool playHits (const Decision&, const Grid&, double blockStart, double end, double quartersPerSample, int numSamples,
+    bool playHits (Decision&, const Grid&, double blockStart, double end, double quartersPerSample, int numSamples,
                    juce::MidiBuffer& hits) const noexcept;
 
     double sampleRate = 48000.0;
