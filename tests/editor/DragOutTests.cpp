@@ -95,9 +95,10 @@ DragOutSource& dragSourceAt (MainComponent& main, juce::Point<int> point)
 using Hit = std::tuple<int, int, int>;
 }
 
-TEST_F (DragOut, TheMidiHandleCarriesOnePassOfTheShownPatternAtTheHostsTempoOrTheTempoParameter)
+TEST_F (DragOut, TheMidiHandleCarriesTheShownPatternUntilItComesRoundAtTheHostsTempoOrTheTempoParameter)
 {
-    // Pattern C, six eighth notes long: one pass is three quarters, 2880 ticks.
+    // Pattern C, six eighth notes long: one pass is three quarters, 2880 ticks,
+    // and it starts a bar with its first step again after four, three bars.
     PatternBank::Pattern pattern;
     pattern.length = 6;
     pattern.parts[0].trigger = 0b0001'0001;
@@ -109,7 +110,10 @@ TEST_F (DragOut, TheMidiHandleCarriesOnePassOfTheShownPatternAtTheHostsTempoOrTh
                               std::pair { ParameterIds::swing, 50.0f }, std::pair { ParameterIds::tempo, 97.5f } })
         setPlainValue (processor, id, value);
     processor.kitName = "Leftfield_Kit";
-    const std::vector<Hit> expectedHits { { 0, 36, 100 }, { 960, 39, 127 }, { 1920, 36, 100 }, { 2400, 47, 100 } };
+    std::vector<Hit> expectedHits;
+    for (int pass = 0; pass < 4; ++pass)
+        for (auto [tick, note, velocity] : { Hit { 0, 36, 100 }, Hit { 960, 39, 127 }, Hit { 1920, 36, 100 }, Hit { 2400, 47, 100 } })
+            expectedHits.emplace_back (tick + 2880 * pass, note, velocity);
 
     OpenEditor open (processor);
     auto& main = open.main();
@@ -171,7 +175,7 @@ TEST_F (DragOut, TheMidiHandleCarriesOnePassOfTheShownPatternAtTheHostsTempoOrTh
             if (event->message.isNoteOn())
                 hits.emplace_back (juce::roundToInt (event->message.getTimeStamp()), event->message.getNoteNumber(), event->message.getVelocity());
         EXPECT_EQ (hits, expectedHits) << c.what;
-        EXPECT_EQ (track.getEndTime(), 2880.0) << c.what;
+        EXPECT_EQ (track.getEndTime(), 4 * 2880.0) << c.what;
     }
 }
 
