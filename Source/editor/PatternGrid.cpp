@@ -282,11 +282,12 @@ void PatternGrid::dragValueTo (juce::Point<int> point)
     const auto value = juce::jlimit (range.min, range.max,
                                      drag.startValue + juce::roundToInt ((float) (drag.startY - point.y) / range.pixelsPerUnit));
     const auto step = stepUnder (point.x);
-    if (drag.changed && step == drag.lastStep && value == drag.lastValue)
+    if (step == drag.lastStep && value == drag.lastValue)
         return;
 
-    auto pattern = owner.currentPattern();
-    const auto from = drag.changed ? drag.lastStep : step;
+    const auto before = owner.currentPattern();
+    auto pattern = before;
+    const auto from = drag.lastStep;
     const auto span = std::abs (step - from);
     for (int i = 0; i <= span; ++i)
     {
@@ -299,8 +300,11 @@ void PatternGrid::dragValueTo (juce::Point<int> point)
         pattern.setStep (drag.part, s, record);
     }
     repaint (cell (drag.part, drag.lastStep - page * stepsPerPage));
-    owner.applyPattern (pattern, ! drag.changed);
-    drag.changed = true;
+    if (pattern != before)
+    {
+        owner.applyPattern (pattern, ! drag.changed);
+        drag.changed = true;
+    }
     drag.lastStep = step;
     drag.lastValue = value;
 }
