@@ -15,6 +15,12 @@ FillButton::FillButton (juce::RangedAudioParameter& fillSwitch, juce::UndoManage
     setColour (juce::TextButton::textColourOnId, juce::Colours::white);
 }
 
+// A window closed while FILL is held lets go of it.
+FillButton::~FillButton()
+{
+    release();
+}
+
 void FillButton::mouseDown (const juce::MouseEvent& e)
 {
     if (e.mods.isAltDown())
@@ -37,6 +43,11 @@ void FillButton::mouseDown (const juce::MouseEvent& e)
 }
 
 void FillButton::mouseUp (const juce::MouseEvent&)
+{
+    release();
+}
+
+void FillButton::release()
 {
     if (! held)
         return;

@@ -11,12 +11,14 @@ class FillButton : public juce::TextButton, public velmorin::MIDITarget
 {
 public:
     FillButton (juce::RangedAudioParameter& fillSwitch, juce::UndoManager&);
+    ~FillButton() override;
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
 private:
     void latch();
+    void release();
 
     juce::RangedAudioParameter& parameter;
     juce::UndoManager& undoManager;
