@@ -179,6 +179,49 @@ TEST_F (DragOut, TheMidiHandleCarriesTheShownPatternUntilItComesRoundAtTheHostsT
     }
 }
 
+TEST_F (DragOut, TheMidiHandlePlaysConditionsOutAndDrawsChanceAfreshAtEachDrag)
+{
+    // Part C plays every 1/16 step at half a chance, part D the first of
+    // every four passes: the file holds the four bars until the pattern comes
+    // round, and two drags draw C's hits differently.
+    PatternBank::Pattern pattern;
+    for (int s = 0; s < 16; ++s)
+        pattern.setStep (0, s, Step { true, false, false, { 50, {}, 100, 0 } });
+    pattern.setStep (1, 0, Step { true, false, false, { 100, *StepCondition::ratio (1, 4), 100, 0 } });
+    processor.patterns.set (0, pattern);
+    for (auto [id, value] : { std::pair { ParameterIds::pattern, 0.0f }, std::pair { ParameterIds::stepRate, 2.0f } })
+        setPlainValue (processor, id, value);
+
+    OpenEditor open (processor);
+    auto& main = open.main();
+    click (*dynamic_cast<juce::Button*> (find (main, withTitle ("Show Pattern"))));
+    auto& source = dragSourceAt (main, find (main, withTitle ("Drag Pattern As MIDI"))->getBounds().getCentre());
+
+    const auto drag = [&]
+    {
+        const auto dragged = pressAndDrag (source, outOfTheWindow);
+        juce::FileInputStream stream (juce::URL (dragged[0]).getLocalFile());
+        juce::MidiFile midi;
+        EXPECT_TRUE (stream.openedOk() && midi.readFrom (stream));
+        std::vector<Hit> hits;
+        for (const auto* event : *midi.getTrack (0))
+            if (event->message.isNoteOn())
+                hits.emplace_back (juce::roundToInt (event->message.getTimeStamp()), event->message.getNoteNumber(), event->message.getVelocity());
+        EXPECT_EQ (midi.getTrack (0)->getEndTime(), 4 * 4 * 960.0) << "four bars";
+        return hits;
+    };
+    const auto first = drag(), second = drag();
+    for (const auto& hits : { first, second })
+    {
+        const auto onD = std::count_if (hits.begin(), hits.end(), [] (const Hit& h) { return std::get<1> (h) == 37; });
+        EXPECT_EQ (onD, 1) << "1:4 plays in the first bar only";
+        const auto onC = std::count_if (hits.begin(), hits.end(), [] (const Hit& h) { return std::get<1> (h) == 36; });
+        EXPECT_GT (onC, 12);
+        EXPECT_LT (onC, 52);
+    }
+    EXPECT_NE (first, second) << "a fresh draw";
+}
+
 TEST_F (DragOut, APadPlaysWhenPressedAndCarriesAHitOfItsPartAsAWavFileWhenDraggedOut)
 {
     OpenEditor open (processor);
