@@ -200,7 +200,9 @@ TEST_F (DragOut, TheMidiHandlePlaysConditionsOutAndDrawsChanceAfreshAtEachDrag)
     const auto drag = [&]
     {
         const auto dragged = pressAndDrag (source, outOfTheWindow);
-        juce::FileInputStream stream (juce::URL (dragged[0]).getLocalFile());
+        EXPECT_EQ (dragged.size(), 1);
+        const auto file = juce::URL (dragged[0]).getLocalFile();
+        juce::FileInputStream stream (file);
         juce::MidiFile midi;
         EXPECT_TRUE (stream.openedOk() && midi.readFrom (stream));
         std::vector<Hit> hits;
