@@ -7,7 +7,8 @@
 // in real time and hits each of them four times a second.
 // BM_OpenWindowSequencerCpu shows the pattern view while the sequencer, on its
 // own clock at 120 BPM, hits all twelve parts on every 1/16 step (the playhead
-// moves eight times a second) and no MIDI comes in. BM_EmptyWindowCpu is the
+// moves eight times a second) and no MIDI comes in; with lane:1 the grid shows
+// the VELOCITY lane, every step a velocity of its own. BM_EmptyWindowCpu is the
 // floor: an empty window of the same size, which the framework's own timers
 // (a repaint check at the display's refresh rate) keep waking.
 
@@ -143,10 +144,12 @@ void setParameter (VelmorinAudioProcessor& processor, const char* id, float plai
 void BM_OpenWindowSequencerCpu (benchmark::State& state)
 {
     VelmorinAudioProcessor processor;
+    const auto inVelocityLane = state.range (0) == 1;
     PatternBank::Pattern everyStep;
     everyStep.length = 16;
-    for (auto& part : everyStep.parts)
-        part.trigger = 0xffff;
+    for (int part = 0; part < PatternBank::numParts; ++part)
+        for (int s = 0; s < everyStep.length; ++s)
+            everyStep.setStep (part, s, Step { true, false, false, { 100, {}, (std::uint8_t) (10 + (part * 16 + s) % 117), 0 } });
     processor.patterns.set (0, everyStep);
     setParameter (processor, ParameterIds::pattern, 0.0f);
     setParameter (processor, ParameterIds::stepRate, 2.0f); // 1/16
@@ -157,10 +160,12 @@ void BM_OpenWindowSequencerCpu (benchmark::State& state)
     processor.editorShowsPatterns = true;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     putOnScreen (*editor);
+    auto* window = dynamic_cast<VelmorinAudioProcessorEditor*> (editor.get());
+    if (window != nullptr && inVelocityLane)
+        window->getMainComponent().getPatternView().showLane (StepLanes::Lane::velocity);
 
     auto sounding = std::make_unique<SoundingParts> (processor, SoundingParts::Notes::none);
     measureMessageLoop (state);
-    auto* window = dynamic_cast<VelmorinAudioProcessorEditor*> (editor.get());
     if (window == nullptr || ! window->getMainComponent().getPatternView().isShowing())
         state.SkipWithError ("the window does not show the pattern view");
     else if (! processor.sequencer.isPlaying())
@@ -169,7 +174,7 @@ void BM_OpenWindowSequencerCpu (benchmark::State& state)
     sounding.reset();
     processor.editorBeingDeleted (editor.get());
 }
-BENCHMARK (BM_OpenWindowSequencerCpu)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+BENCHMARK (BM_OpenWindowSequencerCpu)->ArgName ("lane")->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
 
 void BM_EmptyWindowCpu (benchmark::State& state)
 {

@@ -27,8 +27,11 @@ juce::File writePattern (const VelmorinAudioProcessor& processor, int pattern)
     const auto file = fileNamed (kit + " " + juce::String::charToString ((juce::juce_wchar) ('A' + pattern)) + ".mid");
     const auto shown = processor.patterns.get (pattern);
     const auto settings = processor.sequencerSettings();
-    const auto quarters = shown.length * StepSequencer::quartersPerStep (settings.rateIndex);
-    const auto midi = PatternMidiFile::make (shown, settings, processor.getHostTempo().value_or (settings.tempo), quarters);
+    // As the render tool writes it: as many bars as the pattern takes to come
+    // round, at most 16, with chance drawn afresh at each drag.
+    constexpr juce::int64 mostBars = 16;
+    const auto bars = std::min (PatternMidiFile::barsUntilRepeat (shown, settings.rateIndex), mostBars);
+    const auto midi = PatternMidiFile::make (shown, settings, processor.getHostTempo().value_or (settings.tempo), 4.0 * (double) bars);
     if (file == juce::File() || PatternMidiFile::write (midi, file).failed())
         return {};
     return file;

@@ -11,8 +11,9 @@ namespace DraggedFiles
 {
     juce::File folder();
 
-    // One pass of the pattern as the render tool writes it ("<kit> <letter>.mid"),
-    // at the tempo of the host's last block, or the Tempo parameter without one.
+    // The pattern as the render tool writes it ("<kit> <letter>.mid"): the bars
+    // until it comes round, at most 16, chance drawn with a fresh seed, at the
+    // tempo of the host's last block, or the Tempo parameter without one.
     juce::File writePattern (const VelmorinAudioProcessor&, int pattern);
 
     // One hit of the part as the kit export renders it ("<sound>.wav"), at the

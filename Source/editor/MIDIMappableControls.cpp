@@ -2,8 +2,6 @@
 
 namespace velmorin
 {
-namespace
-{
 void showLearnMenu (juce::Component& control, MIDITarget& target)
 {
     // The host may close the editor while the menu is open.
@@ -23,7 +21,6 @@ void showLearnMenu (juce::Component& control, MIDITarget& target)
                             .withTargetComponent (&control)
                             .withMousePosition()
                             .withMinimumWidth (60));
-}
 }
 
 void NvksKnob::mouseDown (const juce::MouseEvent& e)

@@ -21,6 +21,9 @@ public:
     bool clearRequested = false;
 };
 
+// The Alt-click menu of a mappable control: ASSIGN TO LAST CC, CLEAR CC MAPPING.
+void showLearnMenu (juce::Component& control, MIDITarget&);
+
 class NvksKnob : public nvks::gui::KnobControl, public MIDITarget
 {
 public:

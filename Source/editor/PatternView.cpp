@@ -8,27 +8,8 @@ namespace
 {
 const juce::Colour background (0xff191919);
 const juce::Colour lit (0xff2660a4); // the toolkit's value colour
-const juce::Colour emptyCell (0xff2a2a2a), emptyBeatCell (0xff333333);
-const juce::Colour quietNumber (0xff808080);
 
-constexpr int gridX = 76, gridY = 38, columnPitch = 48, rowPitch = 19, cellWidth = 44, cellHeight = 17, headerHeight = 18;
-
-// The row under the grid: a caption and its value box.
-struct Place
-{
-    const char* caption;
-    juce::Rectangle<int> captionArea, box;
-};
-const Place lengthPlace { "LENGTH", { 10, 288, 52, 28 }, { 64, 292, 40, 20 } };
-const Place sequencerPlaces[] { { "STEP RATE", { 116, 288, 70, 28 }, { 188, 292, 52, 20 } },
-                                { "SWING", { 252, 288, 44, 28 }, { 298, 292, 58, 20 } },
-                                { "FILL RATE", { 368, 288, 66, 28 }, { 436, 292, 36, 20 } },
-                                { "TEMPO", { 484, 288, 48, 28 }, { 534, 292, 64, 20 } } };
-const char* const sequencerBoxIds[] { ParameterIds::stepRate, ParameterIds::swing, ParameterIds::fillRate, ParameterIds::tempo };
-const char* const sequencerBoxTitles[] { "Step Rate", "Swing", "Fill Rate", "Tempo" };
-
-juce::Colour triggerColour (juce::Colour part) { return part.withMultipliedBrightness (0.7f); }
-juce::Colour accentColour (juce::Colour part) { return part.withBrightness (1.0f); }
+constexpr int gridX = 76, gridY = 38;
 
 // A parameter change from a button of the view: one gesture, one undo step.
 void setAsGesture (VelmorinAudioProcessor& processor, const char* id, float plainValue)
@@ -44,282 +25,14 @@ void setAsGesture (VelmorinAudioProcessor& processor, const char* id, float plai
 }
 }
 
-//==============================================================================
-// A number in a dark box, dragged up and down like a knob (and mapped to a MIDI
-// controller like one); a line under the number shows where it is in its range.
-class PatternView::ValueBox : public velmorin::NvksKnob
-{
-public:
-    ValueBox()
-    {
-        setPopupDisplayEnabled (false, false, nullptr);
-        setWantsKeyboardFocus (false);
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        const auto area = getLocalBounds();
-        g.setColour (juce::Colours::black);
-        g.fillRoundedRectangle (area.toFloat(), 3.0f);
-        g.setColour (lit);
-        const auto proportion = (float) valueToProportionOfLength (getValue());
-        g.fillRect (3, area.getBottom() - 3, juce::roundToInt ((float) (area.getWidth() - 6) * proportion), 2);
-        g.setColour (juce::Colours::white);
-        g.setFont (font);
-        g.drawText (getTextFromValue (getValue()), area.withTrimmedBottom (2), juce::Justification::centred, false);
-    }
-
-private:
-    const juce::Font font { 12.0f };
-};
-
-//==============================================================================
-// "MIDI" in a box of the value boxes' kind, outlined as something to take hold
-// of: dragged out of the window, it carries one pass of the shown pattern.
-class PatternView::MidiHandle : public DragOutSource
-{
-public:
-    MidiHandle()
-    {
-        setTitle ("Drag Pattern As MIDI");
-        // Not the framework's dragging hand: on Linux it decodes that one from
-        // a GIF, and its GIF decoder indexes out of bounds.
-        setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        const auto area = getLocalBounds().toFloat();
-        g.setColour (juce::Colours::black);
-        g.fillRoundedRectangle (area, 3.0f);
-        g.setColour (lit);
-        g.drawRoundedRectangle (area.reduced (0.5f), 3.0f, 1.0f);
-        g.setColour (juce::Colours::white);
-        g.setFont (font);
-        g.drawText ("MIDI", getLocalBounds(), juce::Justification::centred, false);
-    }
-
-private:
-    const juce::Font font { 10.0f };
-};
-
-//==============================================================================
-// The cells of the shown page under their step numbers. Column c of the page
-// is at x = 48 c; the numbers take the first 18 pixels.
-class PatternView::Grid : public juce::Component
-{
-public:
-    explicit Grid (PatternView& owner) : view (owner)
-    {
-        setTitle ("Pattern Grid");
-        setWantsKeyboardFocus (true);
-        setOpaque (true);
-    }
-
-    static juce::Rectangle<int> cell (int part, int column)
-    {
-        return { columnPitch * column, headerHeight + rowPitch * part, cellWidth, cellHeight };
-    }
-    static juce::Rectangle<int> columnArea (int column) { return { columnPitch * column, 0, cellWidth, headerHeight + rowPitch * numParts - 2 }; }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (background);
-        g.setFont (numberFont);
-        for (int column = 0; column < stepsPerPage; ++column)
-            if (g.clipRegionIntersects (columnArea (column)))
-                paintColumn (g, column);
-    }
-
-    void mouseDown (const juce::MouseEvent& e) override
-    {
-        drag.reset();
-        const auto hit = cellAt (e.getPosition());
-        if (! hit.has_value())
-            return;
-        moveCursor (hit->part, hit->step);
-
-        if (e.mods.isPopupMenu())
-        {
-            view.showStepMenu (hit->part, hit->step);
-            return;
-        }
-
-        const auto flag = e.mods.isCtrlDown() || e.mods.isCommandDown() ? Flag::fill
-                          : e.mods.isShiftDown()                         ? Flag::accent
-                                                                         : Flag::trigger;
-        const auto on = ! view.stepIs (hit->part, hit->step, flag);
-        view.setStep (hit->part, hit->step, flag, on, true);
-        drag = Drag { hit->part, hit->step, flag, on };
-    }
-
-    // Along the row of the click, every cell passed takes the click's new state,
-    // in the same undo step.
-    void mouseDrag (const juce::MouseEvent& e) override
-    {
-        if (! drag.has_value())
-            return;
-        const auto step = view.page * stepsPerPage + juce::jlimit (0, stepsPerPage - 1, e.x / columnPitch);
-        while (drag->lastStep != step)
-        {
-            drag->lastStep += step > drag->lastStep ? 1 : -1;
-            view.setStep (drag->part, drag->lastStep, drag->flag, drag->on, false);
-        }
-    }
-
-    void mouseUp (const juce::MouseEvent&) override { drag.reset(); }
-
-    bool keyPressed (const juce::KeyPress& key) override
-    {
-        const auto& at = view.cursor;
-        if (key.isKeyCode (juce::KeyPress::leftKey))
-            return moveCursor (at.part, at.step - 1);
-        if (key.isKeyCode (juce::KeyPress::rightKey))
-            return moveCursor (at.part, at.step + 1);
-        if (key.isKeyCode (juce::KeyPress::upKey))
-            return moveCursor (at.part - 1, at.step);
-        if (key.isKeyCode (juce::KeyPress::downKey))
-            return moveCursor (at.part + 1, at.step);
-
-        const auto mods = key.getModifiers();
-        if (mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown())
-            return false;
-
-        const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
-        const auto flag = key.isKeyCode (juce::KeyPress::spaceKey) ? std::optional<Flag> (Flag::trigger)
-                          : letter == 'A'                          ? std::optional<Flag> (Flag::accent)
-                          : letter == 'F'                          ? std::optional<Flag> (Flag::fill)
-                                                                   : std::nullopt;
-        if (! flag.has_value())
-            return false;
-        view.toggleStep (at.part, at.step, *flag);
-        return true;
-    }
-
-    void focusGained (FocusChangeType) override { repaintCursor(); }
-    void focusLost (FocusChangeType) override { repaintCursor(); }
-
-private:
-    struct Drag
-    {
-        int part, lastStep;
-        Flag flag;
-        bool on;
-    };
-
-    std::optional<Cursor> cellAt (juce::Point<int> point) const
-    {
-        const auto x = point.x, y = point.y - headerHeight;
-        if (x < 0 || y < 0 || x % columnPitch >= cellWidth || y % rowPitch >= cellHeight)
-            return std::nullopt;
-        const auto column = x / columnPitch, part = y / rowPitch;
-        if (column >= stepsPerPage || part >= numParts)
-            return std::nullopt;
-        return Cursor { part, view.page * stepsPerPage + column };
-    }
-
-    // Within the pattern's pages; a step on the other page turns it.
-    bool moveCursor (int part, int step)
-    {
-        repaintCursor();
-        view.cursor = { juce::jlimit (0, numParts - 1, part), juce::jlimit (0, view.numPages() * stepsPerPage - 1, step) };
-        view.setPage (view.cursor.step / stepsPerPage);
-        repaintCursor();
-        return true;
-    }
-
-    void repaintCursor()
-    {
-        const auto column = view.cursor.step - view.page * stepsPerPage;
-        if (column >= 0 && column < stepsPerPage)
-            repaint (cell (view.cursor.part, column));
-    }
-
-    void paintColumn (juce::Graphics& g, int column)
-    {
-        const auto step = view.page * stepsPerPage + column;
-        const auto& pattern = view.shown;
-        const auto beyondLength = step >= pattern.length;
-        const auto isPlayhead = column == view.playheadColumn;
-        const auto isBeat = column % 4 == 0;
-
-        const juce::Rectangle<int> number (columnPitch * column, 0, cellWidth, headerHeight - 3);
-        if (isPlayhead)
-        {
-            g.setColour (lit);
-            g.fillRect (number);
-        }
-        g.setColour ((isBeat || isPlayhead ? juce::Colours::white : quietNumber).withMultipliedAlpha (beyondLength ? 0.4f : 1.0f));
-        g.drawText (juce::String (step + 1), number, juce::Justification::centred, false);
-        if (isBeat)
-            g.fillRect (number.getX(), number.getBottom(), cellWidth, 1);
-
-        const auto bit = std::uint32_t (1) << step;
-        for (int part = 0; part < numParts; ++part)
-        {
-            const auto area = cell (part, column);
-            const auto& steps = pattern.parts[(size_t) part];
-            const auto colour = view.partColours[(size_t) part];
-            if ((steps.trigger & bit) != 0)
-            {
-                const auto accented = (steps.accent & bit) != 0;
-                g.setColour (accented ? accentColour (colour) : triggerColour (colour));
-                g.fillRect (area);
-                if (accented)
-                {
-                    g.setColour (accentColour (colour).brighter (0.8f));
-                    g.fillRect (area.withHeight (3));
-                }
-                if ((steps.fill & bit) != 0)
-                    paintRollMark (g, area);
-            }
-            else
-            {
-                g.setColour (isBeat ? emptyBeatCell : emptyCell);
-                g.fillRect (area);
-            }
-
-            if (isPlayhead)
-            {
-                g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 56));
-                g.fillRect (area);
-            }
-            if (beyondLength)
-            {
-                g.setColour (background.withAlpha ((juce::uint8) 166));
-                g.fillRect (area);
-            }
-        }
-
-        if (view.cursor.step == step && hasKeyboardFocus (false))
-        {
-            g.setColour (juce::Colours::white);
-            g.drawRect (cell (view.cursor.part, column), 2);
-        }
-    }
-
-    // Three strokes across the middle of the cell: the step rolls.
-    static void paintRollMark (juce::Graphics& g, juce::Rectangle<int> area)
-    {
-        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 150));
-        for (int i = -1; i <= 1; ++i)
-            g.fillRect (area.getCentreX() - 1 + 5 * i, area.getY() + 5, 2, area.getHeight() - 8);
-    }
-
-    PatternView& view;
-    std::optional<Drag> drag;
-    const juce::Font numberFont { 10.0f };
-};
-
-//==============================================================================
 PatternView::PatternView (VelmorinAudioProcessor& p, const std::array<juce::Colour, numParts>& colours,
                           ParameterAttachments& attachments, juce::ChangeListener* learnManager)
     : processor (p),
       partColours (colours),
       patternParameter (*p.parameters.getRawParameterValue (ParameterIds::pattern)),
-      grid (std::make_unique<Grid> (*this)),
-      lengthBox (std::make_unique<ValueBox>()),
-      midiHandle (std::make_unique<MidiHandle>())
+      fillButton (*p.parameters.getParameter (ParameterIds::fillSwitch), p.undoManager),
+      grid (*this, colours),
+      row (*this, attachments, learnManager)
 {
     if (const auto seed = p.getRandomSeed())
         random.setSeed (*seed);
@@ -348,33 +61,19 @@ PatternView::PatternView (VelmorinAudioProcessor& p, const std::array<juce::Colo
     }
     setUp (playButton, "Play");
     playButton.onClick = [this] { playOrStop(); };
-    addAndMakeVisible (*grid);
-
-    lengthBox->setTitle ("Pattern Length");
-    lengthBox->setRange (1.0, PatternBank::maxSteps, 1.0);
-    lengthBox->setDoubleClickReturnValue (true, PatternBank::defaultLength);
-    lengthBox->onDragStart = [this] { lengthDragging = true; processor.undoManager.beginNewTransaction(); };
-    lengthBox->onDragEnd = [this] { lengthDragging = false; };
-    lengthBox->onValueChange = [this] { setLengthFromBox(); };
-    addAndMakeVisible (*lengthBox);
-
-    for (size_t i = 0; i < sequencerBoxes.size(); ++i)
+    velmorin::bindMappable (*this, fillButton, attachments, ParameterIds::fillSwitch, learnManager);
+    setUp (laneButton, "Lane");
+    laneButton.setButtonText (StepLanes::nameOf (grid.getLane()));
+    laneButton.onClick = [this]
     {
-        auto& box = sequencerBoxes[i] = std::make_unique<ValueBox>();
-        box->setTitle (sequencerBoxTitles[i]);
-        velmorin::bindMappable (*this, *box, attachments, sequencerBoxIds[i], learnManager);
-    }
-    sequencerBoxes[1]->setTextValueSuffix (" %");
+        createLaneMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&laneButton).withMinimumWidth (80));
+    };
+    addAndMakeVisible (grid);
 
-    midiHandle->fileToDrag = [this] { return DraggedFiles::writePattern (processor, shownIndex); };
-    addAndMakeVisible (*midiHandle);
-
-    pageSwitch.half (0).setTitle ("Steps 1 To 16");
-    pageSwitch.half (1).setTitle ("Steps 17 To 32");
-    pageSwitch.onChange = [this] (int index) { setPage (index); };
-    addAndMakeVisible (pageSwitch);
-    setUp (editButton, "Pattern Edit Menu");
-    editButton.onClick = [this] { showEditMenu(); };
+    row.onLengthChanged = [this] (int length, bool newTransaction) { setLength (length, newTransaction); };
+    row.onPageChosen = [this] (int page) { setPage (page); };
+    row.onEditClicked = [this] { showEditMenu(); };
+    row.midiFileToDrag = [this] { return DraggedFiles::writePattern (processor, shownIndex); };
 
     setOpaque (true);
     refresh();
@@ -395,17 +94,14 @@ void PatternView::resized()
     for (int i = 0; i < PatternBank::numPatterns; ++i)
         patternButtons[(size_t) i].setBounds (10 + 34 * i, 12, 30, 24);
     playButton.setBounds (430, 12, 70, 24);
-    grid->setBounds (gridX, gridY, columnPitch * (stepsPerPage - 1) + cellWidth, headerHeight + rowPitch * numParts - 2);
-
-    lengthBox->setBounds (lengthPlace.box);
-    for (size_t i = 0; i < sequencerBoxes.size(); ++i)
-        sequencerBoxes[i]->setBounds (sequencerPlaces[i].box);
-    midiHandle->setBounds (605, 292, 28, 20);
-    pageSwitch.setBounds (640, 290, 110, 24);
-    editButton.setBounds (770, 290, 80, 24);
+    // Right of the window's SOUND | PATTERN switch, which stands in front of the view.
+    fillButton.setBounds (706, 12, 50, 24);
+    laneButton.setBounds (770, 12, 80, 24);
+    grid.setBounds (gridX, gridY, 48 * (stepsPerPage - 1) + 44, 18 + 19 * numParts - 2);
+    row.layOut();
 }
 
-juce::Rectangle<int> PatternView::nameArea (int part) { return { 6, 56 + rowPitch * part, 66, cellHeight }; }
+juce::Rectangle<int> PatternView::nameArea (int part) { return { 6, 56 + 19 * part, 66, 17 }; }
 
 void PatternView::paint (juce::Graphics& g)
 {
@@ -425,12 +121,7 @@ void PatternView::paint (juce::Graphics& g)
         g.setColour (partColours[(size_t) part]);
         g.drawFittedText (shownNames[(size_t) part], area.reduced (3, 0), juce::Justification::centredLeft, 1, 0.6f);
     }
-
-    g.setColour (juce::Colours::white);
-    g.setFont (captionFont);
-    for (const auto& place : sequencerPlaces)
-        g.drawText (place.caption, place.captionArea, juce::Justification::centredRight, false);
-    g.drawText (lengthPlace.caption, lengthPlace.captionArea, juce::Justification::centredRight, false);
+    row.paintCaptions (g);
 }
 
 void PatternView::mouseDown (const juce::MouseEvent& e)
@@ -451,7 +142,7 @@ std::unique_ptr<juce::ComponentTraverser> PatternView::createKeyboardFocusTraver
 
 void PatternView::KeysLeaveTheGrid::mouseDown (const juce::MouseEvent& e)
 {
-    auto& grid = *view.grid;
+    auto& grid = view.grid;
     if (e.eventComponent != &grid && ! grid.isParentOf (e.eventComponent) && grid.hasKeyboardFocus (true))
         grid.giveAwayKeyboardFocus();
 }
@@ -465,6 +156,13 @@ void PatternView::setFocusedPart (int part)
     repaint (nameArea (focusedPart));
 }
 
+void PatternView::showLane (StepLanes::Lane lane)
+{
+    grid.setLane (lane);
+    laneButton.setButtonText (StepLanes::nameOf (lane));
+}
+
+//==============================================================================
 void PatternView::refresh()
 {
     ++ticks;
@@ -479,16 +177,15 @@ void PatternView::showPatternIfChanged()
 {
     const auto index = getShownPattern();
     const auto pattern = processor.patterns.get (index);
-    if (index == shownIndex && pattern == shown)
+    if (index == shownIndex && pattern == grid.getShown())
         return;
 
     shownIndex = index;
-    shown = pattern;
-    lengthBox->setValue (shown.length, juce::dontSendNotification);
-    pageSwitch.half (1).setEnabled (numPages() > 1);
-    if (page >= numPages())
-        setPage (0);
-    grid->repaint();
+    grid.show (pattern);
+    row.showLength (pattern.length);
+    if (grid.getPage() >= grid.numPages())
+        grid.setPage (0);
+    row.showPages (grid.numPages(), grid.getPage());
 }
 
 void PatternView::showPatternButtons()
@@ -511,17 +208,9 @@ void PatternView::showPlayButton()
 
 void PatternView::showPlayhead()
 {
-    auto column = -1;
-    if (processor.sequencer.isPlaying())
-        if (const auto c = processor.sequencer.getPlayingStep() - page * stepsPerPage; c >= 0 && c < stepsPerPage)
-            column = c;
-    if (column == playheadColumn)
-        return;
-
-    for (const auto changed : { playheadColumn, column })
-        if (changed >= 0)
-            grid->repaint (Grid::columnArea (changed));
-    playheadColumn = column;
+    const auto& sequencer = processor.sequencer;
+    grid.showPlayhead (sequencer.isPlaying() ? std::optional<PatternGrid::Playhead> ({ sequencer.getPlayingStep(), sequencer.getPlayingSongStep() })
+                                             : std::nullopt);
 }
 
 void PatternView::showNames()
@@ -541,53 +230,33 @@ void PatternView::showNames()
 
 void PatternView::setPage (int newPage)
 {
-    if (newPage == page)
-        return;
-    page = newPage;
-    pageSwitch.setChosen (page);
-    playheadColumn = -1;
+    grid.setPage (newPage);
+    pageTurned (newPage);
+}
+
+void PatternView::pageTurned (int page)
+{
+    row.showPages (grid.numPages(), page);
     showPlayhead();
-    grid->repaint();
 }
 
-bool PatternView::stepIs (int part, int step, Flag flag) const
+//==============================================================================
+PatternBank::Pattern PatternView::currentPattern() const
 {
-    return processor.patterns.getStep (shownIndex, part, step, flag);
+    return processor.patterns.get (shownIndex);
 }
 
-void PatternView::setStep (int part, int step, Flag flag, bool on, bool newTransaction)
-{
-    auto pattern = processor.patterns.get (shownIndex);
-    auto& steps = pattern.parts[(size_t) part];
-    const auto bit = std::uint32_t (1) << step;
-    const auto set = [&steps, bit] (Flag f, bool value) { steps[f] = value ? steps[f] | bit : steps[f] & ~bit; };
-
-    if (flag == Flag::trigger && ! on)
-        for (auto f : { Flag::trigger, Flag::accent, Flag::fill })
-            set (f, false);
-    else
-        set (flag, on);
-    if (on)
-        set (Flag::trigger, true);
-    applyToPattern (pattern, newTransaction);
-}
-
-void PatternView::toggleStep (int part, int step, Flag flag)
-{
-    setStep (part, step, flag, ! stepIs (part, step, flag), true);
-}
-
-void PatternView::applyToPattern (const PatternBank::Pattern& pattern, bool newTransaction)
+void PatternView::applyPattern (const PatternBank::Pattern& pattern, bool newTransaction)
 {
     PatternEdit::apply (processor.undoManager, processor.patterns, shownIndex, pattern, newTransaction);
     showPatternIfChanged();
 }
 
-void PatternView::setLengthFromBox()
+void PatternView::setLength (int length, bool newTransaction)
 {
-    auto pattern = processor.patterns.get (shownIndex);
-    pattern.length = juce::roundToInt (lengthBox->getValue());
-    applyToPattern (pattern, ! lengthDragging);
+    auto pattern = currentPattern();
+    pattern.length = length;
+    applyPattern (pattern, newTransaction);
 }
 
 void PatternView::choosePattern (int pattern)
@@ -615,6 +284,7 @@ void PatternView::playOrStop()
     showPlayButton();
 }
 
+//==============================================================================
 juce::PopupMenu PatternView::createEditMenu()
 {
     using Pattern = PatternBank::Pattern;
@@ -624,7 +294,7 @@ juce::PopupMenu PatternView::createEditMenu()
         return [safeThis, make]
         {
             if (safeThis != nullptr)
-                safeThis->applyToPattern (make (*safeThis, safeThis->processor.patterns.get (safeThis->shownIndex)));
+                safeThis->applyPattern (make (*safeThis, safeThis->currentPattern()), true);
         };
     };
 
@@ -632,7 +302,7 @@ juce::PopupMenu PatternView::createEditMenu()
     menu.addItem ("COPY", [safeThis]
                   {
                       if (safeThis != nullptr)
-                          safeThis->clipboard = safeThis->processor.patterns.get (safeThis->shownIndex);
+                          safeThis->clipboard = safeThis->currentPattern();
                   });
     menu.addItem ("PASTE", clipboard.has_value(), false,
                   edit ([copied = clipboard.value_or (Pattern {})] (PatternView&, const Pattern&) { return copied; }));
@@ -654,26 +324,87 @@ juce::PopupMenu PatternView::createStepMenu (int part, int step)
 {
     juce::Component::SafePointer<PatternView> safeThis (this);
     juce::PopupMenu menu;
-    for (const auto& [text, flag] : { std::pair { "TRIGGER", Flag::trigger }, std::pair { "ACCENT", Flag::accent },
-                                      std::pair { "FILL", Flag::fill } })
-        menu.addItem (text, true, stepIs (part, step, flag), [safeThis, part, step, flag = flag]
+    for (const auto& [text, flag] : { std::pair { "TRIGGER", PatternBank::Flag::trigger }, std::pair { "ACCENT", PatternBank::Flag::accent },
+                                      std::pair { "FILL", PatternBank::Flag::fill } })
+        menu.addItem (text, true, grid.flagIs (part, step, flag), [safeThis, part, step, flag = flag]
                       {
                           if (safeThis != nullptr)
-                              safeThis->toggleStep (part, step, flag);
+                              safeThis->grid.toggleFlag (part, step, flag);
+                      });
+    return menu;
+}
+
+// ALWAYS, the ratios by their count of passes, then the conditions of the
+// Fill switch, the first pass and the step before.
+juce::PopupMenu PatternView::createConditionMenu (int part, int step)
+{
+    juce::Component::SafePointer<PatternView> safeThis (this);
+    const auto current = currentPattern().step (part, step).values.condition;
+    juce::PopupMenu menu, ratios;
+    int ratiosOf = 0;
+    const auto addRatios = [&menu, &ratios, &ratiosOf]
+    {
+        if (ratiosOf > 0)
+            menu.addSubMenu ("1:" + juce::String (ratiosOf) + " TO " + juce::String (ratiosOf) + ":" + juce::String (ratiosOf), ratios);
+        ratios = {};
+    };
+    for (const auto& condition : StepLanes::conditionsInOrder())
+    {
+        auto choose = [safeThis, part, step, condition]
+        {
+            if (safeThis != nullptr)
+                safeThis->grid.setCondition (part, step, condition);
+        };
+        if (condition.type != StepCondition::Type::ratio)
+        {
+            addRatios();
+            ratiosOf = 0;
+            menu.addItem (condition.toText(), true, condition == current, std::move (choose));
+            continue;
+        }
+        if (condition.b != ratiosOf)
+        {
+            addRatios();
+            ratiosOf = condition.b;
+        }
+        ratios.addItem (condition.toText(), true, condition == current, std::move (choose));
+    }
+    return menu;
+}
+
+juce::PopupMenu PatternView::createLaneMenu()
+{
+    juce::Component::SafePointer<PatternView> safeThis (this);
+    juce::PopupMenu menu;
+    for (const auto lane : StepLanes::allLanes)
+        menu.addItem (StepLanes::nameOf (lane), true, lane == grid.getLane(), [safeThis, lane]
+                      {
+                          if (safeThis != nullptr)
+                              safeThis->showLane (lane);
                       });
     return menu;
 }
 
 void PatternView::showEditMenu()
 {
-    createEditMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&editButton).withMinimumWidth (80));
+    createEditMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&row.editButton()).withMinimumWidth (80));
 }
 
 void PatternView::showStepMenu (int part, int step)
 {
-    const auto column = step - page * stepsPerPage;
-    createStepMenu (part, step).showMenuAsync (juce::PopupMenu::Options()
-                                                   .withTargetComponent (grid.get())
-                                                   .withTargetScreenArea (grid->localAreaToGlobal (Grid::cell (part, column)))
-                                                   .withMinimumWidth (80));
+    showMenuAtCell (createStepMenu (part, step), part, step);
+}
+
+void PatternView::showConditionMenu (int part, int step)
+{
+    showMenuAtCell (createConditionMenu (part, step), part, step);
+}
+
+void PatternView::showMenuAtCell (juce::PopupMenu menu, int part, int step)
+{
+    const auto column = step - grid.getPage() * stepsPerPage;
+    menu.showMenuAsync (juce::PopupMenu::Options()
+                            .withTargetComponent (&grid)
+                            .withTargetScreenArea (grid.localAreaToGlobal (PatternGrid::cell (part, column)))
+                            .withMinimumWidth (80));
 }

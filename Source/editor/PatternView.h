@@ -1,25 +1,24 @@
 #pragma once
 
 #include "PluginProcessor.h"
-#include "editor/DragOutSource.h"
-#include "editor/MIDIMappableControls.h"
+#include "editor/FillButton.h"
 #include "editor/ParameterAttachments.h"
-#include "gui/TwoWaySwitch.h"
+#include "editor/PatternGrid.h"
+#include "editor/SequencerRow.h"
 
 #include <array>
 #include <optional>
 
 // The sequencer in the window, in place of the engine panel: the pattern
-// buttons A to L and PLAY in the top row, a grid of the twelve parts by sixteen
-// steps, and below it the pattern's length, the sequencer's parameters, the
-// page of a long pattern, the MIDI handle (drag it out of the window to take
-// the pattern into a DAW) and the EDIT menu.
+// buttons A to L, PLAY, FILL and the lane shown in the top row, the grid of the
+// twelve parts by sixteen steps, and the row of the pattern's length and the
+// sequencer's parameters below it.
 //
 // The pattern shown is the Pattern parameter's; every edit goes through the
 // processor's undo manager. What the view shows (pattern, playhead, pattern
 // buttons, names) is compared with the processor at each tick of the window's
 // timer, and only what differs is repainted.
-class PatternView : public juce::Component
+class PatternView : public juce::Component, private PatternGrid::Owner
 {
 public:
     PatternView (VelmorinAudioProcessor&, const std::array<juce::Colour, numParts>& partColours, ParameterAttachments&,
@@ -38,12 +37,17 @@ public:
     void setFocusedPart (int part);
     std::function<void (int part)> onPartNameClicked;
 
-    // The menus as they are shown: the EDIT menu and a cell's right-click menu.
+    // The menus as they are shown: the EDIT menu, a cell's right-click menu,
+    // a cell's menu in the CONDITION lane and the lanes' menu.
     juce::PopupMenu createEditMenu();
     juce::PopupMenu createStepMenu (int part, int step);
+    juce::PopupMenu createConditionMenu (int part, int step);
+    juce::PopupMenu createLaneMenu();
 
     int getShownPattern() const noexcept;
-    int getPage() const noexcept { return page; }
+    int getPage() const noexcept { return grid.getPage(); }
+    StepLanes::Lane getLane() const noexcept { return grid.getLane(); }
+    void showLane (StepLanes::Lane);
 
     // A step's cell on the shown page (0 to 15), in the view's coordinates.
     static juce::Rectangle<int> cellArea (int part, int shownStep) { return { 76 + 48 * shownStep, 56 + 19 * part, 44, 17 }; }
@@ -53,13 +57,9 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
-    static constexpr int stepsPerPage = 16;
+    static constexpr int stepsPerPage = PatternGrid::stepsPerPage;
 
 private:
-    class Grid;
-    class ValueBox;
-    class MidiHandle;
-
     // A click anywhere in the view but on the grid takes the keys from the
     // grid, so that Space plays and stops again.
     struct KeysLeaveTheGrid final : juce::MouseListener
@@ -68,25 +68,24 @@ private:
         void mouseDown (const juce::MouseEvent&) override;
         PatternView& view;
     } keysLeaveTheGrid { *this };
-    using Flag = PatternBank::Flag;
 
-    // Sets one flag of a step as a click does: a trigger turned off empties
-    // the step, an accent or fill turned on also triggers it.
-    void setStep (int part, int step, Flag, bool on, bool newTransaction);
-    bool stepIs (int part, int step, Flag flag) const;
-    void toggleStep (int part, int step, Flag);
-    void applyToPattern (const PatternBank::Pattern&, bool newTransaction = true);
-    void setLengthFromBox();
+    // What the grid asks of its owner.
+    PatternBank::Pattern currentPattern() const override;
+    void applyPattern (const PatternBank::Pattern&, bool newTransaction) override;
+    void pageTurned (int page) override;
+    void showStepMenu (int part, int step) override;
+    void showConditionMenu (int part, int step) override;
+
+    void setLength (int length, bool newTransaction);
     void choosePattern (int pattern);
     void setPage (int newPage);
-    int numPages() const noexcept { return shown.length > stepsPerPage ? 2 : 1; }
     void showPatternIfChanged();
     void showPatternButtons();
     void showPlayButton();
     void showPlayhead();
     void showNames();
     void showEditMenu();
-    void showStepMenu (int part, int step);
+    void showMenuAtCell (juce::PopupMenu, int part, int step);
     static juce::Rectangle<int> nameArea (int part);
 
     VelmorinAudioProcessor& processor;
@@ -94,12 +93,7 @@ private:
     const std::atomic<float>& patternParameter;
     juce::Random random;
 
-    // What the grid shows now.
     int shownIndex = -1;
-    PatternBank::Pattern shown;
-    int page = 0;
-    int playheadColumn = -1;
-    struct Cursor { int part = 0, step = 0; } cursor;
     std::array<juce::String, numParts> shownNames;
     int focusedPart = 0;
     int ticks = 0; // for the blinking of a waiting pattern
@@ -107,14 +101,11 @@ private:
 
     std::array<juce::TextButton, PatternBank::numPatterns> patternButtons;
     juce::TextButton playButton { "PLAY" };
-    std::unique_ptr<Grid> grid;
-    std::unique_ptr<ValueBox> lengthBox;
-    std::array<std::unique_ptr<ValueBox>, 4> sequencerBoxes; // STEP RATE, SWING, FILL RATE, TEMPO
-    std::unique_ptr<MidiHandle> midiHandle;
-    nvks::gui::TwoWaySwitch pageSwitch { "1-16", "17-32" };
-    juce::TextButton editButton { "EDIT" };
-    bool lengthDragging = false;
-    const juce::Font nameFont { 11.0f }, captionFont { 10.0f };
+    FillButton fillButton;
+    juce::TextButton laneButton;
+    PatternGrid grid;
+    SequencerRow row;
+    const juce::Font nameFont { 11.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternView)
 };

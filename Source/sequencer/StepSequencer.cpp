@@ -131,6 +131,7 @@ void StepSequencer::process (const Transport& transport, const Settings& setting
     followingHost.store (clock == Clock::host, std::memory_order_relaxed);
     playingPattern.store (shownPattern, std::memory_order_relaxed);
     playingStep.store ((int) (shownStep % bank.lengthOf (shownPattern)), std::memory_order_relaxed);
+    playingSongStep.store (shownStep, std::memory_order_relaxed);
 }
 
 bool StepSequencer::conditionHolds (const StepCondition& condition, juce::int64 step, int rowLength, int part, bool fillOn) const noexcept

@@ -76,6 +76,8 @@ public:
     bool isFollowingHost() const noexcept { return followingHost.load (std::memory_order_relaxed); }
     int getPlayingPattern() const noexcept { return playingPattern.load (std::memory_order_relaxed); }
     int getPlayingStep() const noexcept { return playingStep.load (std::memory_order_relaxed); } // 0 to 31
+    // Steps since the song start: a row of its own length is at this modulo its length.
+    juce::int64 getPlayingSongStep() const noexcept { return playingSongStep.load (std::memory_order_relaxed); }
 
 private:
     enum class Clock { stopped, host, own };
@@ -152,4 +154,5 @@ private:
 
     std::atomic<bool> playing { false }, followingHost { false };
     std::atomic<int> playingPattern { 0 }, playingStep { 0 };
+    std::atomic<juce::int64> playingSongStep { 0 };
 };

@@ -95,9 +95,10 @@ DragOutSource& dragSourceAt (MainComponent& main, juce::Point<int> point)
 using Hit = std::tuple<int, int, int>;
 }
 
-TEST_F (DragOut, TheMidiHandleCarriesOnePassOfTheShownPatternAtTheHostsTempoOrTheTempoParameter)
+TEST_F (DragOut, TheMidiHandleCarriesTheShownPatternUntilItComesRoundAtTheHostsTempoOrTheTempoParameter)
 {
-    // Pattern C, six eighth notes long: one pass is three quarters, 2880 ticks.
+    // Pattern C, six eighth notes long: one pass is three quarters, 2880 ticks,
+    // and it starts a bar with its first step again after four, three bars.
     PatternBank::Pattern pattern;
     pattern.length = 6;
     pattern.parts[0].trigger = 0b0001'0001;
@@ -109,7 +110,10 @@ TEST_F (DragOut, TheMidiHandleCarriesOnePassOfTheShownPatternAtTheHostsTempoOrTh
                               std::pair { ParameterIds::swing, 50.0f }, std::pair { ParameterIds::tempo, 97.5f } })
         setPlainValue (processor, id, value);
     processor.kitName = "Leftfield_Kit";
-    const std::vector<Hit> expectedHits { { 0, 36, 100 }, { 960, 39, 127 }, { 1920, 36, 100 }, { 2400, 47, 100 } };
+    std::vector<Hit> expectedHits;
+    for (int pass = 0; pass < 4; ++pass)
+        for (auto [tick, note, velocity] : { Hit { 0, 36, 100 }, Hit { 960, 39, 127 }, Hit { 1920, 36, 100 }, Hit { 2400, 47, 100 } })
+            expectedHits.emplace_back (tick + 2880 * pass, note, velocity);
 
     OpenEditor open (processor);
     auto& main = open.main();
@@ -171,8 +175,53 @@ TEST_F (DragOut, TheMidiHandleCarriesOnePassOfTheShownPatternAtTheHostsTempoOrTh
             if (event->message.isNoteOn())
                 hits.emplace_back (juce::roundToInt (event->message.getTimeStamp()), event->message.getNoteNumber(), event->message.getVelocity());
         EXPECT_EQ (hits, expectedHits) << c.what;
-        EXPECT_EQ (track.getEndTime(), 2880.0) << c.what;
+        EXPECT_EQ (track.getEndTime(), 4 * 2880.0) << c.what;
     }
+}
+
+TEST_F (DragOut, TheMidiHandlePlaysConditionsOutAndDrawsChanceAfreshAtEachDrag)
+{
+    // Part C plays every 1/16 step at half a chance, part D the first of
+    // every four passes: the file holds the four bars until the pattern comes
+    // round, and two drags draw C's hits differently.
+    PatternBank::Pattern pattern;
+    for (int s = 0; s < 16; ++s)
+        pattern.setStep (0, s, Step { true, false, false, { 50, {}, 100, 0 } });
+    pattern.setStep (1, 0, Step { true, false, false, { 100, *StepCondition::ratio (1, 4), 100, 0 } });
+    processor.patterns.set (0, pattern);
+    for (auto [id, value] : { std::pair { ParameterIds::pattern, 0.0f }, std::pair { ParameterIds::stepRate, 2.0f } })
+        setPlainValue (processor, id, value);
+
+    OpenEditor open (processor);
+    auto& main = open.main();
+    click (*dynamic_cast<juce::Button*> (find (main, withTitle ("Show Pattern"))));
+    auto& source = dragSourceAt (main, find (main, withTitle ("Drag Pattern As MIDI"))->getBounds().getCentre());
+
+    const auto drag = [&]
+    {
+        const auto dragged = pressAndDrag (source, outOfTheWindow);
+        EXPECT_EQ (dragged.size(), 1);
+        const auto file = juce::URL (dragged[0]).getLocalFile();
+        juce::FileInputStream stream (file);
+        juce::MidiFile midi;
+        EXPECT_TRUE (stream.openedOk() && midi.readFrom (stream));
+        std::vector<Hit> hits;
+        for (const auto* event : *midi.getTrack (0))
+            if (event->message.isNoteOn())
+                hits.emplace_back (juce::roundToInt (event->message.getTimeStamp()), event->message.getNoteNumber(), event->message.getVelocity());
+        EXPECT_EQ (midi.getTrack (0)->getEndTime(), 4 * 4 * 960.0) << "four bars";
+        return hits;
+    };
+    const auto first = drag(), second = drag();
+    for (const auto& hits : { first, second })
+    {
+        const auto onD = std::count_if (hits.begin(), hits.end(), [] (const Hit& h) { return std::get<1> (h) == 37; });
+        EXPECT_EQ (onD, 1) << "1:4 plays in the first bar only";
+        const auto onC = std::count_if (hits.begin(), hits.end(), [] (const Hit& h) { return std::get<1> (h) == 36; });
+        EXPECT_GT (onC, 12);
+        EXPECT_LT (onC, 52);
+    }
+    EXPECT_NE (first, second) << "a fresh draw";
 }
 
 TEST_F (DragOut, APadPlaysWhenPressedAndCarriesAHitOfItsPartAsAWavFileWhenDraggedOut)

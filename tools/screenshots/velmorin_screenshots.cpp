@@ -298,6 +298,70 @@ const Picture pictures[] = {
           return picture (*w.editor);
       } },
 
+    { "pattern-lanes.png", []
+      {
+          Window w;
+          auto& processor = w.processor;
+          constexpr int blockSize = 512;
+          processor.prepareToPlay (48000.0, blockSize);
+          button (withTitle (w.main(), "Show Pattern")).triggerClick();
+          settle();
+
+          // The CHANCE lane of the start-up kit's pattern A, chosen from the
+          // lane button's menu; FILL latched with Shift-click; the PERC_Clicker
+          // row given 12 steps by an Alt-drag from its 16th step to its 12th.
+          auto& view = w.main().getPatternView();
+          const auto lanes = view.createLaneMenu();
+          for (juce::PopupMenu::MenuItemIterator it (lanes); it.next();)
+              if (it.getItem().text == "CHANCE")
+                  it.getItem().action();
+          auto& fill = withTitle (w.main(), "Fill");
+          const auto shift = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+          fill.mouseDown (mouseEventAt (fill, fill.getLocalBounds().getCentre().toFloat(), shift));
+          fill.mouseUp (mouseEventAt (fill, fill.getLocalBounds().getCentre().toFloat(), shift));
+          auto& grid = withTitle (w.main(), "Pattern Grid");
+          const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+          const auto cellOf = [&] (int part, int step)
+          { return grid.getLocalPoint (&view, PatternView::cellArea (part, step).getCentre()).toFloat(); };
+          grid.mouseDown (mouseEventAt (grid, cellOf (6, 15), alt));
+          grid.mouseDrag (mouseEventAt (grid, cellOf (6, 11), alt));
+          grid.mouseUp (mouseEventAt (grid, cellOf (6, 11), alt));
+
+          // Played with PLAY until the pattern's 14th step: the short row is in its 2nd.
+          button (withTitle (w.main(), "Play")).triggerClick();
+          settle();
+          juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
+          for (int block = 0; block < 2000 && ! (processor.sequencer.isPlaying() && processor.sequencer.getPlayingStep() == 13); ++block)
+          {
+              juce::MidiBuffer midi;
+              processor.processBlock (buffer, midi);
+          }
+          settle();
+          return picture (*w.editor, layout.panelArea);
+      } },
+
+    { "pattern-conditions.png", []
+      {
+          Window w;
+          button (withTitle (w.main(), "Show Pattern")).triggerClick();
+          settle();
+
+          // The CONDITION lane, and the menu a click on a set step opens: the
+          // HAT_Conformance step 16 of pattern A, which plays on FILL.
+          auto& view = w.main().getPatternView();
+          const auto lanes = view.createLaneMenu();
+          for (juce::PopupMenu::MenuItemIterator it (lanes); it.next();)
+              if (it.getItem().text == "CONDITION")
+                  it.getItem().action();
+          auto& grid = withTitle (w.main(), "Pattern Grid");
+          const auto at = grid.getLocalPoint (&view, PatternView::cellArea (4, 15).getCentre()).toFloat();
+          grid.mouseDown (mouseEventAt (grid, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+          grid.mouseUp (mouseEventAt (grid, at, {}));
+          runMessageLoopUntil (2000, [] { return juce::Component::getCurrentlyModalComponent() != nullptr; });
+          settle();
+          return pictureWithMenu (*w.editor);
+      } },
+
     { "save-prompt.png", []
       {
           Window w;
