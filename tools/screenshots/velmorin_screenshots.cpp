@@ -129,6 +129,15 @@ void openMenuWith (juce::Button& opener)
     settle();
 }
 
+// Shows a lane of the pattern view, as its lane button's menu does.
+void showLane (PatternView& view, const juce::String& lane)
+{
+    const auto lanes = view.createLaneMenu();
+    for (juce::PopupMenu::MenuItemIterator it (lanes); it.next();)
+        if (it.getItem().text == lane)
+            it.getItem().action();
+}
+
 // Opens the submenu of the open menu's first item (FACTORY) with the keys.
 void openFirstSubmenu()
 {
@@ -311,10 +320,7 @@ const Picture pictures[] = {
           // lane button's menu; FILL latched with Shift-click; the PERC_Clicker
           // row given 12 steps by an Alt-drag from its 16th step to its 12th.
           auto& view = w.main().getPatternView();
-          const auto lanes = view.createLaneMenu();
-          for (juce::PopupMenu::MenuItemIterator it (lanes); it.next();)
-              if (it.getItem().text == "CHANCE")
-                  it.getItem().action();
+          showLane (view, "CHANCE");
           auto& fill = withTitle (w.main(), "Fill");
           const auto shift = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
           fill.mouseDown (mouseEventAt (fill, fill.getLocalBounds().getCentre().toFloat(), shift));
@@ -349,10 +355,7 @@ const Picture pictures[] = {
           // The CONDITION lane, and the menu a click on a set step opens: the
           // HAT_Conformance step 16 of pattern A, which plays on FILL.
           auto& view = w.main().getPatternView();
-          const auto lanes = view.createLaneMenu();
-          for (juce::PopupMenu::MenuItemIterator it (lanes); it.next();)
-              if (it.getItem().text == "CONDITION")
-                  it.getItem().action();
+          showLane (view, "CONDITION");
           auto& grid = withTitle (w.main(), "Pattern Grid");
           const auto at = grid.getLocalPoint (&view, PatternView::cellArea (4, 15).getCentre()).toFloat();
           grid.mouseDown (mouseEventAt (grid, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
