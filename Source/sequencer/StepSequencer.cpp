@@ -3,6 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// The sample a time falls on, rounded half up as std::lround does for the
+// block's own samples (earlier ones are the first), without a call into libm.
+int nearestSample (double samples, int numSamples) noexcept
+{
+    if (samples <= 0.0)
+        return 0;
+    const auto whole = (int) std::min (samples, (double) numSamples);
+    return std::min (whole + (samples - whole >= 0.5 ? 1 : 0), numSamples - 1);
+}
+} // namespace
+
 double StepSequencer::quartersPerStep (int rateIndex) noexcept
 {
     static constexpr double quarters[] { 1.0 / 2.0, 1.0 / 3.0, 1.0 / 4.0, 1.0 / 6.0, 1.0 / 8.0 };
@@ -253,6 +266,8 @@ bool StepSequencer::playHits (Decision& decision, const Grid& grid, double block
         return hitsAfterTheBlock;
 
     auto nextHit = std::numeric_limits<double>::infinity();
+    auto sampleTime = std::numeric_limits<double>::quiet_NaN();
+    auto sample = 0;
     for (int part = 0; part < PatternBank::numParts; ++part)
     {
         if ((decision.parts & (std::uint32_t (1) << part)) == 0)
@@ -280,7 +295,11 @@ bool StepSequencer::playHits (Decision& decision, const Grid& grid, double block
             }
             if (time < cursor)
                 continue;
-            const auto sample = std::clamp ((int) std::lround ((time - blockStart) / quartersPerSample), 0, numSamples - 1);
+            if (time != sampleTime) // parts with the same nudge share their hits' samples
+            {
+                sampleTime = time;
+                sample = nearestSample ((time - blockStart) / quartersPerSample, numSamples);
+            }
             hits.addEvent (juce::MidiMessage::noteOn (1, firstNote + part, decision.velocity[(size_t) part]), sample);
         }
     }
