@@ -76,6 +76,15 @@ struct PatternViewTest : PresetFolderTest
 
         juce::TextButton& half (int index) { return *dynamic_cast<juce::TextButton*> (find (main(), withTitle (index == 0 ? "Show Sound" : "Show Pattern"))); }
         juce::Component& grid() { return *find (main(), withTitle ("Pattern Grid")); }
+        // On screen, with the keys in the grid.
+        juce::Component& focusedGrid()
+        {
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            grid().grabKeyboardFocus();
+            runPendingMessages();
+            return grid();
+        }
         juce::TextButton& button (const juce::String& title) { return *dynamic_cast<juce::TextButton*> (find (main(), withTitle (title))); }
         juce::Slider& box (const juce::String& title) { return *dynamic_cast<juce::Slider*> (find (main(), withTitle (title))); }
         PatternView& view() { return main().getPatternView(); }

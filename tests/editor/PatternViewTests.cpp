@@ -143,11 +143,7 @@ TEST_F (PatternViewTest, ADragPaintsTheClicksNewStateAlongItsRowInOneUndoStep)
 TEST_F (PatternViewTest, KeysMoveARingCursorAndToggleTheFlags)
 {
     Window window (processor);
-    window.editor->addToDesktop (0);
-    window.editor->setVisible (true);
-    auto& grid = window.grid();
-    grid.grabKeyboardFocus();
-    runPendingMessages();
+    auto& grid = window.focusedGrid();
     ASSERT_TRUE (grid.hasKeyboardFocus (false));
 
     const auto key = [&grid] (int code) { return grid.keyPressed (juce::KeyPress (code)); };

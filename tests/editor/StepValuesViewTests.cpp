@@ -252,11 +252,7 @@ TEST_F (StepValuesView, KeysChangeTheValueUnderTheRingInTheLaneShown)
     pattern.setStep (0, 0, first);
     processor.patterns.set (0, pattern);
     Window window (processor);
-    window.editor->addToDesktop (0);
-    window.editor->setVisible (true);
-    auto& grid = window.grid();
-    grid.grabKeyboardFocus();
-    runPendingMessages();
+    auto& grid = window.focusedGrid();
     ASSERT_TRUE (grid.hasKeyboardFocus (false));
 
     const auto shiftKey = [&grid] (int code) { return grid.keyPressed (juce::KeyPress (code, juce::ModifierKeys::shiftModifier, 0)); };

@@ -129,6 +129,20 @@ void openMenuWith (juce::Button& opener)
     settle();
 }
 
+// PLAY, then the audio callback without a host until the playhead shows the step.
+void playUntilStep (Window& w, int step, int blockSize)
+{
+    button (withTitle (w.main(), "Play")).triggerClick();
+    settle();
+    juce::AudioBuffer<float> buffer (w.processor.getTotalNumOutputChannels(), blockSize);
+    for (int block = 0; block < 2000 && ! (w.processor.sequencer.isPlaying() && w.processor.sequencer.getPlayingStep() == step); ++block)
+    {
+        juce::MidiBuffer midi;
+        w.processor.processBlock (buffer, midi);
+    }
+    settle();
+}
+
 // Shows a lane of the pattern view, as its lane button's menu does.
 void showLane (PatternView& view, const juce::String& lane)
 {
@@ -295,15 +309,7 @@ const Picture pictures[] = {
           // through the audio callback until its playhead reaches step 6.
           button (withTitle (w.main(), "Show Pattern")).triggerClick();
           settle();
-          button (withTitle (w.main(), "Play")).triggerClick();
-          settle();
-          juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
-          for (int block = 0; block < 1000 && ! (processor.sequencer.isPlaying() && processor.sequencer.getPlayingStep() == 5); ++block)
-          {
-              juce::MidiBuffer midi;
-              processor.processBlock (buffer, midi);
-          }
-          settle();
+          playUntilStep (w, 5, blockSize);
           return picture (*w.editor);
       } },
 
@@ -334,15 +340,7 @@ const Picture pictures[] = {
           grid.mouseUp (mouseEventAt (grid, cellOf (6, 11), alt));
 
           // Played with PLAY until the pattern's 14th step: the short row is in its 2nd.
-          button (withTitle (w.main(), "Play")).triggerClick();
-          settle();
-          juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
-          for (int block = 0; block < 2000 && ! (processor.sequencer.isPlaying() && processor.sequencer.getPlayingStep() == 13); ++block)
-          {
-              juce::MidiBuffer midi;
-              processor.processBlock (buffer, midi);
-          }
-          settle();
+          playUntilStep (w, 13, blockSize);
           return picture (*w.editor, layout.panelArea);
       } },
 
