@@ -211,7 +211,46 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     choice (ParameterIds::fillRate, "Fill Rate", { "2", "3", "4", "6", "8" }, 2);
     value (ParameterIds::tempo, "Tempo", 40.0f, 300.0f, 0.01f, 120.0f, "BPM");
     choice (ParameterIds::fillSwitch, "Fill", { "OFF", "ON" }, 0);
+
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIds::morph, 4 }, "Morph",
+                                                             juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f), 0.0f,
+                                                             juce::AudioParameterFloatAttributes().withLabel ("%")));
     return layout;
+}
+
+namespace
+{
+// The table row of a per-part parameter, and whether it is the row's random range.
+std::pair<const Row*, bool> rowOf (PartParam param)
+{
+    auto index = (int) param;
+    for (const auto& row : rows)
+    {
+        if (index == 0)
+            return { &row, false };
+        if (row.hasRandomRange && index == 1)
+            return { &row, true };
+        index -= row.hasRandomRange ? 2 : 1;
+    }
+    jassertfalse;
+    return { &rows[0], false };
+}
+}
+
+juce::NormalisableRange<float> partParameterRange (PartParam param)
+{
+    const auto [row, isRandomRange] = rowOf (param);
+    if (isRandomRange)
+        return { -1.0f, 1.0f, 0.001f, 1.0f };
+    if (row->kind == Kind::choice)
+        return { 0.0f, 1.0f, 1.0f };
+    return rangeOf (*row);
+}
+
+bool isSteppedPartParameter (PartParam param)
+{
+    const auto [row, isRandomRange] = rowOf (param);
+    return ! isRandomRange && (row->kind == Kind::choice || (row->end - row->start) / row->interval <= 3.0f);
 }
 
 std::vector<PartParam> randomisablePartParameters()

@@ -6,8 +6,8 @@
 #include <vector>
 
 // The complete parameter set: 46 parameters for each of the twelve parts, then
-// "Output_Amplitude" and "polyphony", then the sequencer's seven. The table in ParameterLayout.cpp is the one
-// place that defines them; everything else is derived from it.
+// "Output_Amplitude" and "polyphony", then the sequencer's seven, then "Morph". The table in ParameterLayout.cpp
+// is the one place that defines them; everything else is derived from it.
 
 // The per-part parameters, in creation order.
 enum class PartParam
@@ -25,7 +25,7 @@ enum class PartParam
 
 constexpr int numPartParameters = 46;
 constexpr int numSequencerParameters = 7;
-constexpr int numParameters = numPartParameters * 12 + 2 + numSequencerParameters;
+constexpr int numParameters = numPartParameters * 12 + 2 + numSequencerParameters + 1;
 
 namespace ParameterIds
 {
@@ -42,6 +42,9 @@ namespace ParameterIds
 
     // The sequencer's parameters, in creation order.
     inline constexpr const char* sequencer[numSequencerParameters] { sequencerOn, pattern, stepRate, swing, fillRate, tempo, fillSwitch };
+
+    // 0 to 100 %: how far every part has gone from its sound A to its sound B.
+    inline constexpr const char* morph = "Morph";
 }
 
 // Identifier prefix of a part ("C", "C_Sharp" ... "B"); "C" for any index outside 1 to 11.
@@ -64,13 +67,31 @@ juce::String partParameterIdString (PartParam param, int part);
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+// The plain range of a per-part parameter.
+juce::NormalisableRange<float> partParameterRange (PartParam param);
+
+// Whether a per-part parameter is a switch or a choice (at most four values),
+// rather than a continuous value.
+bool isSteppedPartParameter (PartParam param);
+
 // The parameters of one part that the randomiser moves, in creation order.
 std::vector<PartParam> randomisablePartParameters();
+
+// One part's plain parameter values, indexed by PartParam.
+using PartValues = std::array<float, numPartParameters>;
 
 // Pointers to the current plain values of one part's parameters, looked up once.
 struct PartValuePointers
 {
     std::array<std::atomic<float>*, numPartParameters> values {};
+
+    PartValues read() const noexcept
+    {
+        PartValues result;
+        for (size_t i = 0; i < result.size(); ++i)
+            result[i] = values[i]->load (std::memory_order_relaxed);
+        return result;
+    }
 
     float operator[] (PartParam p) const noexcept
     {

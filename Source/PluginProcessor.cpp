@@ -9,6 +9,7 @@
 #include "state/PatternStorage.h"
 #include "state/PluginState.h"
 #include "state/PresetFolder.h"
+#include "state/SoundsBStorage.h"
 
 #include <cmath>
 
@@ -83,58 +84,6 @@ int voicesForPolyphony (float choice) noexcept
 
 } // namespace
 
-PartEngineSettings makePartEngineSettings (const PartValuePointers& v) noexcept
-{
-    const auto on = [&] (PartParam p) { return v[p] > 0.5f; };
-    const auto range = [&] (PartParam p) { return RandomRange::fromParameter (v[p]); };
-
-    PartEngineSettings s;
-    s.carrierFreq = v[PartParam::carrierFreq];
-    s.modulatorFreq = v[PartParam::modulatorFreq];
-    s.fmDepth = v[PartParam::fmDepth] * 0.01f;
-    s.feedback = v[PartParam::oscillatorFeedback] * 0.01f * 0.99f;
-    s.tunedMode = on (PartParam::tunedMode);
-    s.carrierNote = v[PartParam::carrierNote];
-    s.modulatorNote = v[PartParam::modulatorNote];
-    s.carrierCents = v[PartParam::carrierCents] * 0.01f;
-    s.modulatorCents = v[PartParam::modulatorCents] * 0.01f;
-    s.feedbackMode = juce::roundToInt (v[PartParam::oscillatorFeedbackMode]);
-    s.attackMs = v[PartParam::ampEnvAttack];
-    s.releaseMs = v[PartParam::ampEnvRelease];
-    s.attackCurve = v[PartParam::ampEnvAttackCurve];
-    s.releaseCurve = v[PartParam::ampEnvReleaseCurve];
-    s.cutoff = v[PartParam::cutoff];
-    s.resonance = v[PartParam::resonance] * 0.01f;
-    s.filterMode = juce::roundToInt (v[PartParam::filterMode]);
-    s.filterModDepth = v[PartParam::filterModDepth] * 0.01f;
-    s.pitchReleaseMs = v[PartParam::pitchEnvRelease];
-    s.pitchCurve = v[PartParam::pitchEnvReleaseCurve];
-    s.pitchLoop = on (PartParam::pitchEnvLoop);
-    s.pitchDepth = v[PartParam::pitchEnvDepth] * 0.01f;
-    s.triggerProbability = v[PartParam::triggerProbability] * 0.01f;
-    s.velocityTracking = on (PartParam::velocityTracking);
-    s.velocityRandomAmount = v[PartParam::velocityRandomAmount] * 0.01f;
-    s.driveGain = 1.0f + 99.0f * v[PartParam::drive];
-
-    s.carrierFreqRange = range (PartParam::carrierFreqProb);
-    s.modulatorFreqRange = range (PartParam::modulatorFreqProb);
-    s.carrierNoteRange = range (PartParam::carrierNoteProb);
-    s.modulatorNoteRange = range (PartParam::modulatorNoteProb);
-    s.fmDepthRange = range (PartParam::fmDepthProb);
-    s.feedbackRange = range (PartParam::oscillatorFeedbackProb);
-    s.attackRange = range (PartParam::ampEnvAttackProb);
-    s.releaseRange = range (PartParam::ampEnvReleaseProb);
-    s.attackCurveRange = range (PartParam::ampEnvAttackCurveProb);
-    s.releaseCurveRange = range (PartParam::ampEnvReleaseCurveProb);
-    s.cutoffRange = range (PartParam::cutoffProb);
-    s.resonanceRange = range (PartParam::resonanceProb);
-    s.filterModDepthRange = range (PartParam::filterModDepthProb);
-    s.pitchDepthRange = range (PartParam::pitchEnvDepthProb);
-    s.pitchReleaseRange = range (PartParam::pitchEnvReleaseProb);
-    s.pitchCurveRange = range (PartParam::pitchEnvReleaseCurveProb);
-    return s;
-}
-
 VelmorinAudioProcessor::VelmorinAudioProcessor()
     : juce::AudioProcessor (makeBuses()),
       parameters (*this, &undoManager, "Velmorin", createParameterLayout())
@@ -144,6 +93,7 @@ VelmorinAudioProcessor::VelmorinAudioProcessor()
 
     outputAmplitudeValue = parameters.getRawParameterValue (ParameterIds::outputAmplitude);
     polyphonyValue = parameters.getRawParameterValue (ParameterIds::polyphony);
+    morphValue = parameters.getRawParameterValue (ParameterIds::morph);
     for (int i = 0; i < numSequencerParameters; ++i)
         sequencerValues[(size_t) i] = parameters.getRawParameterValue (ParameterIds::sequencer[i]);
 
@@ -164,6 +114,7 @@ VelmorinAudioProcessor::VelmorinAudioProcessor()
         panSmoothers[(size_t) part].setCurrentAndTargetValue (0.5f);
         soundNames.add ("Init");
     }
+    soundsB.set (SoundsB::fromParameters (parameters, soundNames));
 
     PresetFolder::createFolders();
     midiKitFiles = PresetFolder::listFileNames (PresetFolder::midiFolder(), ".vlp");
@@ -276,9 +227,10 @@ void VelmorinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // value the host set just before saving is in the saved state.
     const auto ccMap = ccMapper.createXml();
     const auto patternsElement = PatternStorage::toXml (patterns, parameters);
-    const auto document = PluginState::createDocument (parameters.copyState(),
-                                                       { multiOutState.load(), soundNames, ccMap.get(), kitName,
-                                                         patternsElement.get() });
+    const auto tree = parameters.copyState();
+    const auto soundsBElement = SoundsBStorage::toXml (soundsB.get(), SoundsB::fromParameters (parameters, soundNames));
+    const auto document = PluginState::createDocument (tree, { multiOutState.load(), soundNames, ccMap.get(), kitName,
+                                                               patternsElement.get(), soundsBElement.get() });
     if (document != nullptr)
         copyXmlToBinary (*document, destData);
 }
@@ -311,6 +263,8 @@ void VelmorinAudioProcessor::setStateInformation (const void* data, int sizeInBy
         PatternStorage::read (*restored.patterns, patterns, parameters);
     else
         patterns.clear();
+
+    soundsB.set (SoundsBStorage::read (restored.soundsB.get(), SoundsB::fromParameters (parameters, soundNames), parameters));
 }
 
 VelmorinAudioProcessor::~VelmorinAudioProcessor()
@@ -411,6 +365,7 @@ VelmorinSynthVoice* VelmorinAudioProcessor::makeVoice()
     // them at the start of every block, before the synthesiser renders.
     auto* voice = new VelmorinSynthVoice();
     voice->setEngineSettings (partSettings);
+    voice->setMorphedParts (morphedParts, synth.noteMorph());
     return voice;
 }
 
@@ -445,17 +400,20 @@ float VelmorinAudioProcessor::DecibelsToGain::operator() (float dB) noexcept
 void VelmorinAudioProcessor::readPartSettings()
 {
     anySolo = false;
+    const auto morph = morphValue->load (std::memory_order_relaxed) * 0.01f;
 
     for (size_t part = 0; part < (size_t) numParts; ++part)
     {
-        const auto& values = partValuePointers[part];
-        partSettings[part] = makePartEngineSettings (values);
+        auto& morphed = morphedParts[part];
+        morphed.update (partValuePointers[part].read(), soundsB.read ((int) part), morph);
+        partSettings[part] = morphed.settings();
 
-        levelSmoothers[part].setTargetValue (levelGains[part] (values[PartParam::level]));
-        panSmoothers[part].setTargetValue (values[PartParam::pan] * 0.01f * 0.5f + 0.5f);
+        const auto value = [&morphed] (PartParam p) { return morphed.values()[(size_t) p]; };
+        levelSmoothers[part].setTargetValue (levelGains[part] (value (PartParam::level)));
+        panSmoothers[part].setTargetValue (value (PartParam::pan) * 0.01f * 0.5f + 0.5f);
 
-        soloFlags[part] = values[PartParam::solo] > 0.5f;
-        muteFlags[part] = values[PartParam::mute] > 0.5f;
+        soloFlags[part] = value (PartParam::solo) > 0.5f;
+        muteFlags[part] = value (PartParam::mute) > 0.5f;
         anySolo = anySolo || soloFlags[part];
     }
 }

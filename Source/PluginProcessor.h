@@ -4,6 +4,7 @@
 #include "PadHitQueue.h"
 #include "ParameterLayout.h"
 #include "engine/PartEngineSettings.h"
+#include "engine/SoundMorph.h"
 #include "engine/VelmorinSynthVoice.h"
 #include "engine/VelmorinSynthesiser.h"
 #include "sequencer/PatternBank.h"
@@ -13,6 +14,8 @@
 #include "state/BulkParameterActions.h"
 #include "state/KitPresets.h"
 #include "state/ParameterRandomizer.h"
+#include "state/SoundsB.h"
+#include "state/SoundsBActions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,9 +23,6 @@
 #include <atomic>
 #include <limits>
 #include <optional>
-
-// One part's current parameter values in engine units, as every block hands them to the voices.
-PartEngineSettings makePartEngineSettings (const PartValuePointers& values) noexcept;
 
 class VelmorinAudioProcessor : public juce::AudioProcessor
 {
@@ -125,11 +125,14 @@ public:
     // The patterns, edited by the window while the audio thread plays them.
     PatternBank patterns;
     StepSequencer sequencer;
+    // The sounds MORPH carries the kit to.
+    SoundsB soundsB;
 
-    KitPresets kits { parameters, kitName, soundNames, factoryKits, patterns };
+    KitPresets kits { parameters, kitName, soundNames, factoryKits, patterns, soundsB };
     velmorin::CCMapper ccMapper { parameters };
     ParameterRandomizer randomizer { parameters };
     BulkParameterActions bulkActions { *this, parameters, randomizer };
+    SoundsBActions soundsBActions { parameters, soundsB, soundNames, randomizer, undoManager };
 
     // Kit files of the MIDI folder as they were when the processor was created.
     juce::StringArray midiKitFiles;
@@ -180,6 +183,7 @@ private:
     std::array<PartValuePointers, numParts> partValuePointers;
     std::atomic<float>* outputAmplitudeValue = nullptr;
     std::atomic<float>* polyphonyValue = nullptr;
+    std::atomic<float>* morphValue = nullptr;
     std::array<std::atomic<float>*, numSequencerParameters> sequencerValues {};
     std::atomic<double> hostTempo { 0.0 }; // 0: the last block came without one
 
@@ -189,7 +193,10 @@ private:
     std::array<VelmorinSynthVoice*, maxVoices> voices {};
     std::atomic<int> availableVoices { 0 }; // written by the audio thread only
     std::optional<juce::int64> voiceSeed;
+    // Each part between its A and B at the knob, which the voices play, and
+    // what hits at a morph of their own work out theirs from.
     PartEngineSettings partSettings[numParts];
+    MorphedPart morphedParts[numParts];
 
     // The sequencer's hits of a block, and the block's MIDI with them merged
     // in; sized in prepareToPlay.

@@ -31,7 +31,7 @@ struct ParameterLayoutTest : ::testing::Test
 TEST_F (ParameterLayoutTest, HasAllParametersInCreationOrder)
 {
     const auto& params = processor.getParameters();
-    ASSERT_EQ (params.size(), 561);
+    ASSERT_EQ (params.size(), 562);
     EXPECT_EQ (idOf (params[0]), "C_Carrier_Freq");
     EXPECT_EQ (idOf (params[1]), "C_Carrier_Freq_Prob");
     EXPECT_EQ (idOf (params[2]), "C_Tuned_Mode");

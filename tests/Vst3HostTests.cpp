@@ -164,7 +164,7 @@ TEST (Vst3Module, ExposesTheParametersInOrder)
     ASSERT_NE (plugin.instance, nullptr);
 
     const auto params = ownParameters (*plugin.instance);
-    ASSERT_EQ (params.size(), 561);
+    ASSERT_EQ (params.size(), 562);
     EXPECT_EQ (params[0]->getName (100), "C Carrier Frequency");
     EXPECT_EQ (params[45]->getName (100), "C Mute");
     EXPECT_EQ (params[46]->getName (100), "C# Carrier Frequency");

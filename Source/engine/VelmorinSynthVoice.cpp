@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -79,7 +80,14 @@ void VelmorinSynthVoice::startNote (int midiNoteNumber, float noteVelocity, juce
     // The part changes before the trigger decision: a failed trigger on a stolen
     // voice lets the old sound continue on the new part's channel.
     currentPart = partForNote (midiNoteNumber);
-    const auto& s = engineSettings[currentPart];
+    ownMorph = noteMorphSource != nullptr && morphedParts != nullptr ? *noteMorphSource : -1.0f;
+    outputGain = 1.0f;
+    if (ownMorph >= 0.0f)
+    {
+        ownGeneration = morphedParts[currentPart].soundGeneration() - 1;
+        updateOwnSettings();
+    }
+    const auto& s = settingsOfHit();
 
     // A pad hit draws too, so that the hits after it vary as after a note.
     const auto triggered = TriggerVariation::drawTrigger (random, s);
@@ -123,7 +131,9 @@ bool VelmorinSynthVoice::startBlock() noexcept
     }
 
     const auto part = currentPart;
-    const auto& s = engineSettings[part];
+    if (ownMorph >= 0.0f)
+        updateOwnSettings();
+    const auto& s = settingsOfHit();
     const auto& o = offsets[part];
 
     cutoffSmoother.setTargetValue (s.cutoff + o.cutoff);
@@ -154,6 +164,25 @@ bool VelmorinSynthVoice::startBlock() noexcept
     hit.feedbackFromModulator = s.feedbackMode != 0;
     hit.filterMode = s.filterMode;
     return true;
+}
+
+void VelmorinSynthVoice::updateOwnSettings() noexcept
+{
+    const auto& part = morphedParts[currentPart];
+    const auto level = (size_t) PartParam::level;
+    if (part.soundGeneration() != ownGeneration)
+    {
+        ownGeneration = part.soundGeneration();
+        const auto values = part.valuesAt (ownMorph);
+        ownSettings = makePartEngineSettings (values);
+        ownLevel = values[level];
+        knobLevel = std::numeric_limits<float>::quiet_NaN();
+    }
+    if (part.values()[level] != knobLevel)
+    {
+        knobLevel = part.values()[level];
+        outputGain = ownLevel == knobLevel ? 1.0f : std::pow (10.0f, (ownLevel - knobLevel) / 20.0f);
+    }
 }
 
 // The work of a sample is split into passes over the run. Only the oscillators
@@ -198,8 +227,12 @@ void VelmorinSynthVoice::prepareRun (int maxSamples) noexcept
 VELMORIN_RENDER_CLONES
 void VelmorinSynthVoice::finishRun (float* out) const noexcept
 {
-    for (int i = 0; i < run.length; ++i)
-        out[i] += FastMath::tanh (run.filtered[i] * run.amp[i] * run.drive[i]);
+    if (outputGain == 1.0f)
+        for (int i = 0; i < run.length; ++i)
+            out[i] += FastMath::tanh (run.filtered[i] * run.amp[i] * run.drive[i]);
+    else
+        for (int i = 0; i < run.length; ++i)
+            out[i] += FastMath::tanh (run.filtered[i] * run.amp[i] * run.drive[i]) * outputGain;
 }
 
 void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)

@@ -4,6 +4,7 @@
 #include "DrumFilter.h"
 #include "PartEngineSettings.h"
 #include "PitchEnvelope.h"
+#include "SoundMorph.h"
 #include "TriggerVariation.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -33,6 +34,17 @@ public:
     // sample. The voice reads the records in place: they belong to the caller,
     // must outlive the voice's use of them, and change only between blocks.
     void setEngineSettings (const PartEngineSettings (&settings)[numParts]) noexcept { engineSettings = settings; }
+
+    // A note that starts while *noteMorph is 0 to 1 plays at that morph for
+    // its whole life, its part worked out from these records (which change
+    // only between blocks) instead of the settings above; below 0 it follows
+    // them. Its level is its own too: it makes up for the part's level at the
+    // knob, which the processor applies after the voices.
+    void setMorphedParts (const MorphedPart (&parts)[numParts], const float* noteMorph) noexcept
+    {
+        morphedParts = parts;
+        noteMorphSource = noteMorph;
+    }
 
     // Zeroes the feedback memory and the filter state.
     void resetState() noexcept;
@@ -95,6 +107,16 @@ private:
     // Drives the filtered run and adds it to out.
     void finishRun (float* out) const noexcept;
 
+    // The settings of the hit: its own, or its part's at the knob.
+    const PartEngineSettings& settingsOfHit() const noexcept
+    {
+        return ownMorph >= 0.0f ? ownSettings : engineSettings[currentPart];
+    }
+
+    // Works out the hit's own settings and level again when its part's sounds
+    // or the part's level at the knob changed.
+    void updateOwnSettings() noexcept;
+
     // Renders the block after startBlock, at a width of one lane.
     void renderAlone (juce::AudioBuffer<float>&, int startSample, int numSamples) noexcept;
 
@@ -108,6 +130,14 @@ private:
     RandomOffsets offsets[numParts];
     float velocityScale[numParts];
     float velocity = 0.0f;
+
+    const MorphedPart* morphedParts = nullptr;
+    const float* noteMorphSource = nullptr;
+    float ownMorph = -1.0f; // below 0: the hit follows the knob
+    PartEngineSettings ownSettings;
+    std::uint32_t ownGeneration = 0;
+    float ownLevel = 0.0f, knobLevel = 0.0f; // dB
+    float outputGain = 1.0f; // the hit's own level against its part's
 
     double carrierPhase = 0.0;
     double modulatorPhase = 0.0;

@@ -1,5 +1,21 @@
 #include "VelmorinSynthesiser.h"
 
+#include "MorphMarker.h"
+
+void VelmorinSynthesiser::handleMidiEvent (const juce::MidiMessage& message)
+{
+    if (message.isSysEx())
+    {
+        if (const auto morph = MorphMarker::read (message.getRawData(), message.getRawDataSize()))
+            pendingMorph = *morph;
+        return;
+    }
+
+    juce::Synthesiser::handleMidiEvent (message);
+    if (message.isNoteOn())
+        pendingMorph = -1.0f;
+}
+
 void VelmorinSynthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
 #if VELMORIN_HAS_AVX512_COPY

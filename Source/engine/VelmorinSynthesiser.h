@@ -17,6 +17,12 @@ class VelmorinSynthesiser : public juce::Synthesiser
 public:
     static constexpr int laneWidth = 16;
 
+    // The morph the next note-on carries, 0 to 1, or below 0 for none: set by a
+    // marker (MorphMarker) and taken by that note.
+    const float* noteMorph() const noexcept { return &pendingMorph; }
+
+    void handleMidiEvent (const juce::MidiMessage&) override;
+
 protected:
     void renderVoices (juce::AudioBuffer<float>&, int startSample, int numSamples) override;
     using juce::Synthesiser::renderVoices;
@@ -29,6 +35,7 @@ protected:
                                               int midiChannel, int midiNoteNumber) const override;
 
 private:
+    float pendingMorph = -1.0f;
     VoiceLanes<laneWidth> lanes;
 #if VELMORIN_HAS_AVX512_COPY
     VoiceLanes<laneWidth, 8> wideLanes;

@@ -1,5 +1,7 @@
 #include "StepSequencer.h"
 
+#include "engine/MorphMarker.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -232,6 +234,7 @@ StepSequencer::Decision StepSequencer::decide (juce::int64 step, const Settings&
         decision.rolls |= record.fill ? bit : 0;
         decision.velocity[(size_t) part] = record.accent ? (std::uint8_t) accentVelocity : values.velocity;
         decision.nudge[(size_t) part] = values.nudge;
+        decision.morph[(size_t) part] = values.morph;
         decision.earliestNudge = std::min (decision.earliestNudge, values.nudge);
         decision.latestNudge = std::max (decision.latestNudge, values.nudge);
     }
@@ -300,6 +303,8 @@ bool StepSequencer::playHits (Decision& decision, const Grid& grid, double block
                 sampleTime = time;
                 sample = nearestSample ((time - blockStart) / quartersPerSample, numSamples);
             }
+            if (const auto morph = decision.morph[(size_t) part]; morph != StepValues::noMorph)
+                MorphMarker::add (hits, morph, sample);
             hits.addEvent (juce::MidiMessage::noteOn (1, firstNote + part, decision.velocity[(size_t) part]), sample);
         }
     }

@@ -100,6 +100,7 @@ private:
         std::uint32_t parts = 0, rolls = 0; // bit p: part p plays the step, rolled
         std::array<std::uint8_t, PatternBank::numParts> velocity {};
         std::array<std::int8_t, PatternBank::numParts> nudge {};
+        std::array<std::int8_t, PatternBank::numParts> morph {}; // StepValues::noMorph: the knob's
         std::int8_t earliestNudge = 0, latestNudge = 0; // over the parts that play
 
         // The earliest hit not played yet, as the grid of the last block put it:

@@ -5,15 +5,16 @@
 #include "ParameterLayout.h"
 #include "PatternStorage.h"
 #include "PresetFolder.h"
+#include "SoundsBStorage.h"
 #include "Utf8.h"
 
 const juce::Identifier KitPresets::kitNameProperty { "Kit_Name" };
 
 KitPresets::KitPresets (juce::AudioProcessorValueTreeState& parametersToUse, juce::String& kitNameToUse,
                         juce::StringArray& soundNamesToUse, const nvks::FactoryPresetsManager& factoryKitsToUse,
-                        PatternBank& patternsToUse)
+                        PatternBank& patternsToUse, SoundsB& soundsBToUse)
     : parameters (parametersToUse), kitName (kitNameToUse), soundNames (soundNamesToUse), factoryKits (factoryKitsToUse),
-      patterns (patternsToUse)
+      patterns (patternsToUse), soundsB (soundsBToUse)
 {
 }
 
@@ -43,6 +44,8 @@ juce::ValueTree KitPresets::currentKit() const
     for (int part = 0; part < 12; ++part)
         kit.setProperty (soundNameProperty (part), soundNames[part], nullptr);
     kit.appendChild (juce::ValueTree::fromXml (*PatternStorage::toXml (patterns, parameters)), nullptr);
+    if (const auto b = SoundsBStorage::toXml (soundsB.get(), SoundsB::fromParameters (parameters, soundNames)))
+        kit.appendChild (juce::ValueTree::fromXml (*b), nullptr);
     return kit;
 }
 
@@ -73,13 +76,22 @@ void KitPresets::install (const juce::XmlElement& kit)
         sequencerValues[(size_t) i] = parameters.getParameter (ParameterIds::sequencer[i])->getValue();
 
     juce::XmlElement sounds (kit);
-    std::unique_ptr<juce::XmlElement> kitPatterns;
-    if (auto* element = sounds.getChildByName (PatternStorage::tag))
+    const auto takeOut = [&sounds] (const juce::String& tag)
     {
-        kitPatterns = std::make_unique<juce::XmlElement> (*element);
-        sounds.removeChildElement (element, true);
-    }
+        std::unique_ptr<juce::XmlElement> taken;
+        if (auto* element = sounds.getChildByName (tag))
+        {
+            taken = std::make_unique<juce::XmlElement> (*element);
+            sounds.removeChildElement (element, true);
+        }
+        return taken;
+    };
+    const auto kitPatterns = takeOut (PatternStorage::tag);
+    const auto kitSoundsB = takeOut (SoundsBStorage::tag);
     KitFile::replaceTree (sounds, parameters);
+
+    readSoundNamesFromTree();
+    soundsB.set (SoundsBStorage::read (kitSoundsB.get(), SoundsB::fromParameters (parameters, soundNames), parameters));
 
     for (int i = 0; i < numSequencerParameters; ++i)
         if (auto* parameter = parameters.getParameter (ParameterIds::sequencer[i]); parameter->getValue() != sequencerValues[(size_t) i])

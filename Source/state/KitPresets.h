@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FactoryPresetsManager.h"
+#include "SoundsB.h"
 #include "sequencer/PatternBank.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,12 +11,14 @@
 // and the kit name in agreement with the kit loaded. A kit that carries
 // patterns brings them and the sequencer's settings, unless the user chose to
 // keep the patterns; no kit switches the sequencer on or off or changes the
-// pattern chosen. Message thread only.
+// pattern chosen. A kit brings its sounds B, or has B = A when it holds none,
+// whatever the user chose for patterns. Message thread only.
 class KitPresets
 {
 public:
     KitPresets (juce::AudioProcessorValueTreeState& parameters, juce::String& kitName,
-                juce::StringArray& soundNames, const nvks::FactoryPresetsManager& factoryKits, PatternBank& patterns);
+                juce::StringArray& soundNames, const nvks::FactoryPresetsManager& factoryKits, PatternBank& patterns,
+                SoundsB& soundsB);
 
     void loadFactoryKit (const juce::XmlElement& kit);
     void loadUserKit (const juce::StringArray& list, int index);
@@ -39,8 +42,8 @@ public:
     // Sets each sound name whose property the tree's root carries.
     void readSoundNamesFromTree();
 
-    // A copy of the parameter tree carrying the sound names shown now and the
-    // patterns: what a saved kit holds.
+    // A copy of the parameter tree carrying the sound names shown now, the
+    // patterns and sounds B: what a saved kit holds.
     juce::ValueTree currentKit() const;
 
     // Writes the current kit as a user kit of this name (replacing one of that
@@ -68,4 +71,5 @@ private:
     juce::StringArray& soundNames;
     const nvks::FactoryPresetsManager& factoryKits;
     PatternBank& patterns;
+    SoundsB& soundsB;
 };

@@ -61,6 +61,8 @@ void writeValues (const StepValues& values, juce::XmlElement& element)
         element.setAttribute ("velocity", values.velocity);
     if (values.nudge != defaults.nudge)
         element.setAttribute ("nudge", values.nudge);
+    if (values.morph != defaults.morph)
+        element.setAttribute ("morph", values.morph);
 }
 
 // Each value on its own: one out of range is clamped, one that is not a
@@ -78,6 +80,7 @@ StepValues readValues (const juce::XmlElement& element)
     values.condition = StepCondition::fromText (element.getStringAttribute ("condition")).value_or (values.condition);
     values.velocity = (std::uint8_t) number ("velocity", StepValues::minVelocity, StepValues::maxVelocity).value_or (values.velocity);
     values.nudge = (std::int8_t) number ("nudge", -StepValues::maxNudge, StepValues::maxNudge).value_or (values.nudge);
+    values.morph = (std::int8_t) number ("morph", 0, StepValues::maxMorph).value_or (values.morph);
     return values;
 }
 

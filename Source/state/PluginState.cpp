@@ -3,6 +3,7 @@
 #include "ExternalXml.h"
 #include "KitPresets.h"
 #include "PatternStorage.h"
+#include "SoundsBStorage.h"
 
 #include <cstring>
 
@@ -52,6 +53,9 @@ std::unique_ptr<juce::XmlElement> createDocument (const juce::ValueTree& paramet
 
     if (extras.patterns != nullptr)
         document->addChildElement (new juce::XmlElement (*extras.patterns));
+
+    if (extras.soundsB != nullptr)
+        document->addChildElement (new juce::XmlElement (*extras.soundsB));
     return document;
 }
 
@@ -93,6 +97,7 @@ Restored takeApart (juce::XmlElement& document)
         restored.kitName = kitName->getStringAttribute ("Preset_Name");
 
     restored.patterns = takeChild (document, PatternStorage::tag);
+    restored.soundsB = takeChild (document, SoundsBStorage::tag);
 
     ExternalXml::removeNonFiniteValues (document);
     restored.parameterTree = juce::ValueTree::fromXml (document);

@@ -8,7 +8,8 @@
 // The host state document: the XML of the parameter tree (root "Velmorin"),
 // then the elements "multiOutState", the twelve "<prefix>_Sound_Name", the MIDI
 // CC map "Velmorin_MIDI_MAP", "Preset_Name", each carrying one attribute of
-// its own name, and the patterns "PATTERNS".
+// its own name, the patterns "PATTERNS" and sounds B "SOUNDS_B" (only when B
+// differs from A).
 namespace PluginState
 {
     struct Extras
@@ -18,6 +19,7 @@ namespace PluginState
         const juce::XmlElement* ccMap = nullptr;
         juce::String kitName;
         const juce::XmlElement* patterns = nullptr;
+        const juce::XmlElement* soundsB = nullptr;
     };
 
     std::unique_ptr<juce::XmlElement> createDocument (const juce::ValueTree& parameterTree, const Extras& extras);
@@ -30,6 +32,7 @@ namespace PluginState
         std::unique_ptr<juce::XmlElement> ccMap;
         std::optional<juce::String> kitName;
         std::unique_ptr<juce::XmlElement> patterns;
+        std::unique_ptr<juce::XmlElement> soundsB;
         juce::ValueTree parameterTree; // root attributes and PARAM children only
     };
 
