@@ -105,7 +105,7 @@ VelmorinAudioProcessor::VelmorinAudioProcessor()
     updateVoiceCount();
     synth.addSound (new VelmorinSynthSound());
 
-    partBuffer.setSize (numParts, initialBufferSize);
+    partBuffer.setSize (partBufferChannels, initialBufferSize);
     outputGainBuffer.setSize (1, initialBufferSize);
 
     for (int part = 0; part < numParts; ++part)
@@ -342,7 +342,8 @@ void VelmorinAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
     const auto capacity = juce::jmax (0, maximumExpectedSamplesPerBlock) + 32;
 
     if (partBuffer.getNumSamples() != capacity)
-        partBuffer.setSize (numParts, capacity);
+        partBuffer.setSize (partBufferChannels, capacity);
+    partBuffer.clear();
 
     if (outputGainBuffer.getNumSamples() != capacity)
         outputGainBuffer.setSize (1, capacity);
@@ -439,12 +440,15 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     // rather than a write past the end of the buffers.
     if (numSamples > partBuffer.getNumSamples())
     {
-        partBuffer.setSize (numParts, numSamples, false, false, true);
+        partBuffer.setSize (partBufferChannels, numSamples, false, false, true);
+        partBuffer.clear();
         outputGainBuffer.setSize (1, numSamples, false, false, true);
     }
 
     buffer.clear();
-    partBuffer.clear (0, numSamples);
+    // The own channels are cleared after use, and mostly unused.
+    for (int part = 0; part < numParts; ++part)
+        partBuffer.clear (part, 0, numSamples);
 
     // The sequencer's hits take the road of MIDI notes.
     sequencerHits.clear();
@@ -459,6 +463,7 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     }
 
     synth.renderNextBlock (partBuffer, *notes, 0, numSamples);
+    ownChannelsWritten = synth.takeOwnChannelsWritten();
 
     auto* outputGains = outputGainBuffer.getWritePointer (0);
     for (int i = 0; i < numSamples; ++i)
@@ -467,6 +472,10 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     touchedChannels = 0;
     for (int part = 0; part < numParts; ++part)
         renderPart (part, buffer, multiOut, numSamples);
+
+    for (int part = 0; part < numParts; ++part)
+        if ((ownChannelsWritten >> part) & 1)
+            partBuffer.clear (numParts + part, 0, numSamples);
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
@@ -528,6 +537,15 @@ void VelmorinAudioProcessor::renderPart (int part, juce::AudioBuffer<float>& buf
 {
     const auto index = (size_t) part;
 
+    // Hits at a morph of their own, at their own level.
+    const float* ownHits = nullptr;
+    if ((ownChannelsWritten >> part) & 1)
+    {
+        ownHits = partBuffer.getReadPointer (numParts + part);
+        if (OutputHighPass::isSilent (ownHits, numSamples))
+            ownHits = nullptr;
+    }
+
     if (muteFlags[index] || (anySolo && ! soloFlags[index]))
     {
         // Dropped parts keep their smoothers where they are.
@@ -538,7 +556,7 @@ void VelmorinAudioProcessor::renderPart (int part, juce::AudioBuffer<float>& buf
     auto* samples = partBuffer.getWritePointer (part);
 
     // A part no voice played in this block only moves its smoothers on.
-    if (OutputHighPass::isSilent (samples, numSamples))
+    if (ownHits == nullptr && OutputHighPass::isSilent (samples, numSamples))
     {
         levelSmoothers[index].skip (numSamples);
         panSmoothers[index].skip (numSamples);
@@ -577,7 +595,8 @@ void VelmorinAudioProcessor::renderPart (int part, juce::AudioBuffer<float>& buf
         {
             const auto levelGain = levelSmoother.getNextValue();
             const auto panPosition = panSmoother.getNextValue();
-            const auto x = samples[i] * levelGain * outputGains[i];
+            const auto x = ownHits != nullptr ? (samples[i] * levelGain + ownHits[i]) * outputGains[i]
+                                              : samples[i] * levelGain * outputGains[i];
             samples[i] = x;
 
             if (left != nullptr)
@@ -594,8 +613,12 @@ void VelmorinAudioProcessor::renderPart (int part, juce::AudioBuffer<float>& buf
         const auto leftGain = leftGainAt (panSmoother.getTargetValue());
         const auto rightGain = rightGainAt (panSmoother.getTargetValue());
 
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = samples[i] * levelGain * outputGains[i];
+        if (ownHits != nullptr)
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = (samples[i] * levelGain + ownHits[i]) * outputGains[i];
+        else
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = samples[i] * levelGain * outputGains[i];
 
         if (left != nullptr)
             for (int i = 0; i < numSamples; ++i)

@@ -202,7 +202,10 @@ private:
     // in; sized in prepareToPlay.
     juce::MidiBuffer sequencerHits, notesWithHits;
 
+    // Each part's channel, then the own channels of hits at a morph of their own.
+    static constexpr int partBufferChannels = 2 * numParts;
     juce::AudioBuffer<float> partBuffer;
+    std::uint32_t ownChannelsWritten = 0; // in this block, bit p for part p
     juce::AudioBuffer<float> outputGainBuffer;
     // A level in dB and its gain, which is worked out again only when the level
     // moves: the pow is the largest single cost of an idle block.

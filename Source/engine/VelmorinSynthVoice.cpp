@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -169,20 +168,13 @@ bool VelmorinSynthVoice::startBlock() noexcept
 void VelmorinSynthVoice::updateOwnSettings() noexcept
 {
     const auto& part = morphedParts[currentPart];
-    const auto level = (size_t) PartParam::level;
-    if (part.soundGeneration() != ownGeneration)
-    {
-        ownGeneration = part.soundGeneration();
-        const auto values = part.valuesAt (ownMorph);
-        ownSettings = makePartEngineSettings (values);
-        ownLevel = values[level];
-        knobLevel = std::numeric_limits<float>::quiet_NaN();
-    }
-    if (part.values()[level] != knobLevel)
-    {
-        knobLevel = part.values()[level];
-        outputGain = ownLevel == knobLevel ? 1.0f : std::pow (10.0f, (ownLevel - knobLevel) / 20.0f);
-    }
+    if (part.soundGeneration() == ownGeneration)
+        return;
+
+    ownGeneration = part.soundGeneration();
+    const auto values = part.valuesAt (ownMorph);
+    ownSettings = makePartEngineSettings (values);
+    outputGain = std::pow (10.0f, values[(size_t) PartParam::level] / 20.0f);
 }
 
 // The work of a sample is split into passes over the run. Only the oscillators
@@ -377,7 +369,7 @@ inline void VoiceLanes<width, blockWidth>::renderVoices (VelmorinSynthVoice* con
     {
         load (lane, *voices[lane]);
         sounding[lane] = true;
-        out[lane] = buffer.getWritePointer (voices[lane]->currentPart, startSample);
+        out[lane] = buffer.getWritePointer (voices[lane]->outputChannel(), startSample);
     }
 
     for (int offset = 0; offset < numSamples; offset += runLength)

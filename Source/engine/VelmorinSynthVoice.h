@@ -38,8 +38,9 @@ public:
     // A note that starts while *noteMorph is 0 to 1 plays at that morph for
     // its whole life, its part worked out from these records (which change
     // only between blocks) instead of the settings above; below 0 it follows
-    // them. Its level is its own too: it makes up for the part's level at the
-    // knob, which the processor applies after the voices.
+    // them. Its level is its own too: it applies it itself and adds to the
+    // channel numParts + part (ownChannel), which the processor adds to the
+    // part after the part's level.
     void setMorphedParts (const MorphedPart (&parts)[numParts], const float* noteMorph) noexcept
     {
         morphedParts = parts;
@@ -67,6 +68,8 @@ public:
     static constexpr int firstPadNote = 132;
     static constexpr int padNote (int part) noexcept { return firstPadNote + part; }
     int getCurrentPart() const noexcept { return currentPart; }
+    bool playsOwnMorph() const noexcept { return ownMorph >= 0.0f; }
+    int outputChannel() const noexcept { return playsOwnMorph() ? numParts + currentPart : currentPart; }
 
     // Samples are rendered in runs of at most this many, in passes over the run.
     static constexpr int maxRunLength = 64;
@@ -113,8 +116,7 @@ private:
         return ownMorph >= 0.0f ? ownSettings : engineSettings[currentPart];
     }
 
-    // Works out the hit's own settings and level again when its part's sounds
-    // or the part's level at the knob changed.
+    // Works out the hit's own settings and level again when its part's sounds changed.
     void updateOwnSettings() noexcept;
 
     // Renders the block after startBlock, at a width of one lane.
@@ -136,8 +138,7 @@ private:
     float ownMorph = -1.0f; // below 0: the hit follows the knob
     PartEngineSettings ownSettings;
     std::uint32_t ownGeneration = 0;
-    float ownLevel = 0.0f, knobLevel = 0.0f; // dB
-    float outputGain = 1.0f; // the hit's own level against its part's
+    float outputGain = 1.0f; // the hit's own level
 
     double carrierPhase = 0.0;
     double modulatorPhase = 0.0;

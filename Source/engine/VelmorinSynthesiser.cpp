@@ -53,6 +53,9 @@ void VelmorinSynthesiser::renderVoicesIn (LaneSet& laneSet, juce::AudioBuffer<fl
         if (! voice->startBlock())
             continue;
 
+        if (voice->playsOwnMorph())
+            ownChannelsWritten |= 1u << voice->getCurrentPart();
+
         group[groupSize++] = voice;
 
         if (groupSize == laneWidth)

@@ -2,6 +2,9 @@
 
 #include "VoiceLanes.h"
 
+#include <cstdint>
+#include <utility>
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 // The framework's synthesiser with two changes. Its voices, all of them
@@ -23,6 +26,10 @@ public:
 
     void handleMidiEvent (const juce::MidiMessage&) override;
 
+    // Bit p: a voice at a morph of its own wrote to part p's own channel since
+    // the last call.
+    std::uint32_t takeOwnChannelsWritten() noexcept { return std::exchange (ownChannelsWritten, 0u); }
+
 protected:
     void renderVoices (juce::AudioBuffer<float>&, int startSample, int numSamples) override;
     using juce::Synthesiser::renderVoices;
@@ -36,6 +43,7 @@ protected:
 
 private:
     float pendingMorph = -1.0f;
+    std::uint32_t ownChannelsWritten = 0;
     VoiceLanes<laneWidth> lanes;
 #if VELMORIN_HAS_AVX512_COPY
     VoiceLanes<laneWidth, 8> wideLanes;
