@@ -193,7 +193,7 @@ TEST_F (ConcurrencyTest, PatternEditsWhileTheSequencerPlays)
     for (int edit = 0; blocks < 2000 || edit < 2000; ++edit)
     {
         const auto pattern = random.nextInt (PatternBank::numPatterns);
-        switch (edit % 9)
+        switch (edit % 11)
         {
             case 0: processor->patterns.setStep (pattern, random.nextInt (12), random.nextInt (32), PatternBank::Flag::trigger, random.nextBool()); break;
             case 6:
@@ -202,12 +202,26 @@ TEST_F (ConcurrencyTest, PatternEditsWhileTheSequencerPlays)
                 step.trigger = random.nextBool();
                 step.fill = random.nextBool();
                 step.values = { (std::uint8_t) (1 + random.nextInt (100)), { (StepCondition::Type) random.nextInt (8), 1, 2 },
-                                (std::uint8_t) (1 + random.nextInt (127)), (std::int8_t) (random.nextInt (25) - 12) };
+                                (std::uint8_t) (1 + random.nextInt (127)), (std::int8_t) (random.nextInt (25) - 12),
+                                (std::int8_t) (random.nextInt (102) - 1) };
                 processor->patterns.setStep (pattern, random.nextInt (12), random.nextInt (32), step);
                 break;
             }
             case 7: processor->patterns.setRowLength (pattern, random.nextInt (12), random.nextInt (33)); break;
             case 8: processor->parameters.getParameter (ParameterIds::fillSwitch)->setValueNotifyingHost (random.nextBool() ? 1.0f : 0.0f); break;
+            case 9: processor->parameters.getParameter (ParameterIds::morph)->setValueNotifyingHost (random.nextFloat()); break;
+            case 10:
+            {
+                // What the window's MORPH menu does.
+                auto& actions = processor->soundsBActions;
+                switch (random.nextInt (3))
+                {
+                    case 0: actions.loadKitAsB (*processor->factoryKits.getPreset (random.nextInt (processor->factoryKits.size()))); break;
+                    case 1: actions.swap(); break;
+                    default: actions.copySoundToB (random.nextInt (12)); break;
+                }
+                break;
+            }
             case 1: processor->patterns.setLength (pattern, 1 + random.nextInt (32)); break;
             case 2: processor->patterns.set (pattern, processor->patterns.get (random.nextInt (PatternBank::numPatterns))); break;
             case 3: processor->parameters.getParameter (ParameterIds::pattern)->setValueNotifyingHost (random.nextFloat()); break;

@@ -340,3 +340,72 @@ TEST (Morph, MovingTheKnobMidNoteMovesTheHitAsAParameterChangeWould)
     expectIdentical (moved, set, "knob against parameters");
 }
 } // namespace
+
+namespace
+{
+// The largest step from one sample to the next, over both channels of the mix.
+float largestJump (const juce::AudioBuffer<float>& x)
+{
+    float largest = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 1; i < x.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (x.getSample (c, i) - x.getSample (c, i - 1)));
+    return largest;
+}
+
+TEST (Morph, ASweepWhileEveryPartSoundsDoesNotClick)
+{
+    // Every part struck once and ringing for two seconds, so that a jump of
+    // the sweep is not hidden behind a new hit's attack; the first 2000
+    // samples (the attacks) are left out.
+    constexpr int length = 96000, attacks = 2000;
+    for (const auto* kitB : { "Technoid_Kit", "Glitch_Kit", "Melodic_Kit" })
+    {
+        const auto setUp = [kitB] (VelmorinAudioProcessor& p)
+        {
+            p.multiOutState = false;
+            setPlainValue (p, ParameterIds::polyphony, 2.0f);
+            p.soundsBActions.loadKitAsB (factoryKit (p, kitB));
+            auto b = p.soundsB.get();
+            for (int part = 0; part < numParts; ++part)
+            {
+                setPartValue (p, PartParam::ampEnvRelease, part, 2000.0f);
+                setPartValue (p, PartParam::triggerProbability, part, 100.0f);
+                b[(size_t) part].values[(size_t) PartParam::ampEnvRelease] = 2000.0f;
+            }
+            p.soundsB.set (b);
+        };
+        const auto everyPart = [] (int block)
+        {
+            juce::MidiBuffer midi;
+            if (block == 0)
+                for (int part = 0; part < numParts; ++part)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 48 + part, 1.0f), 0);
+            return midi;
+        };
+        const auto jumpAfterTheAttacks = [] (const juce::AudioBuffer<float>& x)
+        {
+            juce::AudioBuffer<float> tail (x.getNumChannels(), x.getNumSamples() - attacks);
+            for (int c = 0; c < x.getNumChannels(); ++c)
+                tail.copyFrom (c, 0, x, c, attacks, tail.getNumSamples());
+            return largestJump (tail);
+        };
+
+        float held = 0.0f;
+        for (const auto morph : { 0.0f, 25.0f, 50.0f, 75.0f, 100.0f })
+        {
+            MorphRig rig (setUp);
+            rig.notes = everyPart;
+            setPlainValue (rig.processor, ParameterIds::morph, morph);
+            held = std::max (held, jumpAfterTheAttacks (rig.render (length, {}, false)));
+        }
+
+        MorphRig sweep (setUp, 128);
+        sweep.notes = everyPart;
+        const auto swept = sweep.render (length, [&] (int block)
+                                         { setPlainValue (sweep.processor, ParameterIds::morph, 100.0f * (float) (block * 128) / (float) length); },
+                                         false);
+        EXPECT_LE (jumpAfterTheAttacks (swept), held) << "B from " << kitB;
+    }
+}
+} // namespace

@@ -132,7 +132,8 @@ TEST_F (RealtimeSanitizerTest, ProcessBlockWithTheSequencerPlayingEveryPart)
         const auto b = 2 + random.nextInt (7);
         step.values = { (std::uint8_t) (1 + random.nextInt (100)),
                         type == StepCondition::Type::ratio ? *StepCondition::ratio (1 + random.nextInt (b), b) : StepCondition { type, 1, 1 },
-                        (std::uint8_t) (1 + random.nextInt (127)), (std::int8_t) (random.nextInt (25) - 12) };
+                        (std::uint8_t) (1 + random.nextInt (127)), (std::int8_t) (random.nextInt (25) - 12),
+                        (std::int8_t) (random.nextInt (102) - 1) };
         return step;
     };
     for (int part = 0; part < 12; ++part)
@@ -163,6 +164,12 @@ TEST_F (RealtimeSanitizerTest, ProcessBlockWithTheSequencerPlayingEveryPart)
         processor.patterns.setStep (0, random.nextInt (12), random.nextInt (32), anyStep());
         if (block % 100 == 0)
             set (ParameterIds::fillSwitch, (float) ((block / 100) % 2));
+        // The knob moves while B changes, as the window's MORPH menu changes it.
+        set (ParameterIds::morph, 50.0f + 50.0f * std::sin ((float) block * 0.01f));
+        if (block % 400 == 0)
+            processor.soundsBActions.loadKitAsB (*processor.factoryKits.getPreset ((block / 400) % processor.factoryKits.size()));
+        if (block % 400 == 200)
+            processor.soundsBActions.swap();
     }
     processor.setPlayHead (nullptr);
     EXPECT_GT (hitsHeard, 1000);
