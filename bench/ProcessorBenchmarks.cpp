@@ -3,6 +3,7 @@
 
 #include "FourLanesToARegister.h"
 #include "PluginProcessor.h"
+#include "engine/MorphMarker.h"
 #include "engine/VelmorinSynthSound.h"
 #include "engine/VelmorinSynthVoice.h"
 #include "engine/VelmorinSynthesiser.h"
@@ -154,6 +155,47 @@ void BM_ProcessorVoices (benchmark::State& state)
 }
 BENCHMARK (BM_ProcessorVoices)->ArgNames ({ "voices", "busy" })
     ->Args ({ 16, 0 })->Args ({ 16, 1 })->Args ({ 8, 0 })->Args ({ 8, 1 })->Args ({ 1, 0 })->Args ({ 1, 1 });
+
+// 16 busy voices with sounds B: the knob at 40 %, or every
+// hit at a morph of its own (20 % to 95 %) while the knob sits at 40 %.
+void BM_ProcessorMorph (benchmark::State& state)
+{
+    const auto ownMorph = state.range (0) != 0;
+    VelmorinAudioProcessor processor;
+    setPlain (processor, "polyphony", 2.0f);
+    holdEveryPart (processor);
+    makeEveryPartBusy (processor);
+    // B as busy and as long as A, in another place.
+    auto b = SoundsB::fromParameters (processor.parameters, processor.soundNames);
+    for (auto& sound : b)
+    {
+        sound.values[(size_t) PartParam::carrierFreq] = 880.0f;
+        sound.values[(size_t) PartParam::cutoff] = 2500.0f;
+        sound.values[(size_t) PartParam::fmDepth] = 70.0f;
+        sound.values[(size_t) PartParam::ampEnvReleaseCurve] = 4.0f;
+    }
+    processor.soundsB.set (b);
+    setPlain (processor, ParameterIds::morph, 40.0f);
+    processor.prepareToPlay (rate, blockSize);
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
+
+    juce::MidiBuffer hits, none;
+    for (int i = 0; i < 16; ++i)
+    {
+        if (ownMorph)
+            MorphMarker::add (hits, 20 + 5 * i, i);
+        hits.addEvent (juce::MidiMessage::noteOn (1, 36 + i, 1.0f), i);
+    }
+
+    int block = 0;
+    for (auto _ : state)
+    {
+        processor.processBlock (buffer, (block++ % 375) == 0 ? hits : none);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealTimeFactor (state, blockSize);
+}
+BENCHMARK (BM_ProcessorMorph)->ArgName ("ownMorph")->Arg (0)->Arg (1);
 
 void BM_ProcessorIdle (benchmark::State& state)
 {

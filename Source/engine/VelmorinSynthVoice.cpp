@@ -219,12 +219,14 @@ void VelmorinSynthVoice::prepareRun (int maxSamples) noexcept
 VELMORIN_RENDER_CLONES
 void VelmorinSynthVoice::finishRun (float* out) const noexcept
 {
-    if (outputGain == 1.0f)
+    // A local copy, which no store to out can change: the loop stays vectorised.
+    const auto gain = outputGain;
+    if (gain == 1.0f)
         for (int i = 0; i < run.length; ++i)
             out[i] += FastMath::tanh (run.filtered[i] * run.amp[i] * run.drive[i]);
     else
         for (int i = 0; i < run.length; ++i)
-            out[i] += FastMath::tanh (run.filtered[i] * run.amp[i] * run.drive[i]) * outputGain;
+            out[i] += FastMath::tanh (run.filtered[i] * run.amp[i] * run.drive[i]) * gain;
 }
 
 void VelmorinSynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
