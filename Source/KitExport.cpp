@@ -104,6 +104,8 @@ std::unique_ptr<VelmorinAudioProcessor> makeEngine (const juce::MemoryBlock& hos
     for (int part = 0; part < numParts; ++part)
         for (auto param : { PartParam::mute, PartParam::solo })
             engine->parameters.getParameter (partParameterIdString (param, part))->setValueNotifyingHost (0.0f);
+    // The samples are the kit's sounds A, wherever MORPH stands.
+    engine->parameters.getParameter (ParameterIds::morph)->setValueNotifyingHost (0.0f);
     engine->seedRandomGenerators (settings.seed);
     engine->setRateAndBufferSizeDetails (settings.sampleRate, blockSize);
 

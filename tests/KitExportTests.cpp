@@ -180,24 +180,33 @@ TEST_F (KitExportTest, HitsWithoutVariationMakeOneSampleAndMonoKitsChoke)
     EXPECT_EQ (folder.getChildFile ("samples").getNumberOfChildFiles (juce::File::findFiles), 36);
 }
 
-TEST_F (KitExportTest, TheSameSeedGivesTheSameFilesInANewFolder)
+TEST_F (KitExportTest, TheSameSeedGivesTheSameFilesInANewFolderWhereverMorphStands)
 {
     const auto state = stateOfKit ("Glitch_Kit");
     const auto first = exportKit (state, 42);
     const auto second = exportKit (state, 42);
     EXPECT_EQ (second, parent.getChildFile ("Glitch_Kit 2"));
+    const auto morphed = exportKit (stateOfKit ("Glitch_Kit", [] (VelmorinAudioProcessor& p)
+                                                {
+                                                    p.soundsBActions.loadKitAsB (*p.factoryKits.getPreset (11));
+                                                    setPlainValue (p, ParameterIds::morph, 100.0f);
+                                                }),
+                                    42);
 
-    int compared = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (first, true, "*", juce::File::findFiles))
+    for (const auto& folder : { second, morphed })
     {
-        const auto twin = second.getChildFile (entry.getFile().getRelativePathFrom (first));
-        juce::MemoryBlock a, b;
-        entry.getFile().loadFileAsData (a);
-        twin.loadFileAsData (b);
-        EXPECT_EQ (a, b) << twin.getFullPathName();
-        ++compared;
+        int compared = 0;
+        for (const auto& entry : juce::RangedDirectoryIterator (first, true, "*", juce::File::findFiles))
+        {
+            const auto twin = folder.getChildFile (entry.getFile().getRelativePathFrom (first));
+            juce::MemoryBlock a, b;
+            entry.getFile().loadFileAsData (a);
+            twin.loadFileAsData (b);
+            EXPECT_EQ (a, b) << twin.getFullPathName();
+            ++compared;
+        }
+        EXPECT_GT (compared, 12);
     }
-    EXPECT_GT (compared, 12);
 }
 
 TEST_F (KitExportTest, AFailedOrCancelledExportLeavesNothing)
