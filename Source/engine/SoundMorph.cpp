@@ -134,6 +134,9 @@ PartValues SoundMorph::between (const PartValues& a, const PartValues& b, float 
 
 MorphedPart::MorphedPart()
 {
+    const auto& t = table();
+    for (size_t i = 0; i < a.size(); ++i)
+        normalisedA[i] = normalisedB[i] = normalised (t.range[i], 0.0f);
     knobSettings = makePartEngineSettings (a);
 }
 
@@ -146,21 +149,23 @@ void MorphedPart::update (const PartValues& newA, const PartValues& newB, float 
     knob = amount;
     if (soundChanged)
     {
-        a = newA;
-        b = newB;
         ++generation;
 
+        // Automation mostly moves a value or two.
         const auto& t = table();
         bDiffers = false;
         for (size_t i = 0; i < a.size(); ++i)
         {
-            bDiffers = bDiffers || (t.way[i] != Way::fixed && a[i] != b[i]);
-            if (t.way[i] == Way::continuous)
-            {
-                normalisedA[i] = normalised (t.range[i], a[i]);
-                normalisedB[i] = normalised (t.range[i], b[i]);
-            }
+            bDiffers = bDiffers || (t.way[i] != Way::fixed && newA[i] != newB[i]);
+            if (t.way[i] != Way::continuous)
+                continue;
+            if (newA[i] != a[i])
+                normalisedA[i] = normalised (t.range[i], newA[i]);
+            if (newB[i] != b[i])
+                normalisedB[i] = normalised (t.range[i], newB[i]);
         }
+        a = newA;
+        b = newB;
     }
 
     // A part whose B is its A plays its A whatever the knob says.

@@ -48,9 +48,6 @@ SoundsB::Set SoundsB::fromParameters (juce::AudioProcessorValueTreeState& parame
     {
         auto& sound = sounds[(size_t) part];
         sound.values = lookUpPartValuePointers (parameters, part).read();
-        for (int i = 0; i < numPartParameters; ++i)
-            if (! SoundMorph::isMorphed ((PartParam) i))
-                sound.values[(size_t) i] = 0.0f;
         sound.name = soundNames[part];
     }
     return sounds;

@@ -18,7 +18,7 @@ class SoundsB
 public:
     struct Part
     {
-        PartValues values {}; // plain values; those B does not hold are 0
+        PartValues values {}; // plain values; set() makes those B does not hold 0
         juce::String name;
 
         // Equal in every value B holds; names are not compared.
