@@ -8,7 +8,10 @@ sound B is named after its sound A with the suffix, "KICK_Future_Long".
 
 Morph moves every changed value along its knob's own curve and jumps switches
 and choices (filter mode, loop) at 50 %, so each B is written to be worth
-hearing at 100 % and on the way there.
+hearing at 100 % and on the way there. A synth's cutoff alone hardly opens it:
+with little FM its notes are nearly sines, and its negative Filter Mod Depth
+lifts the cutoff most of the way up at the attack anyway; an "Open" synth gets
+more FM, which is what brings out the harmonics.
 """
 
 MORPHS = {
@@ -27,8 +30,8 @@ MORPHS = {
         2: ("Wide", dict(cut=5000, rel=180, res=20)),
         4: ("Open", dict(rel=150, fb=60)),
         5: ("Airy", dict(cut=9000, rel=320)),
-        10: ("Open", dict(cut=3200, res=60)),
-        11: ("Fifth", dict(cf=110, cut=3200, res=60)),
+        10: ("Open", dict(fm=35, cut=3200)),
+        11: ("Fifth", dict(cf=110, fm=35, cut=3200)),
     },
     # Everything pitched up and folded: octaves up, drive and feedback into the
     # fold-over.
@@ -91,7 +94,7 @@ MORPHS = {
         2: ("Dull", dict(cut=900, rel=260)),
         4: ("Dull", dict(cut=4500, mode="bp", res=45)),
         5: ("Dull", dict(cut=3800, mode="bp", res=45)),
-        11: ("Open", dict(cut=900, res=65)),
+        11: ("Open", dict(fm=20, cut=900)),
     },
     # Ticks to chimes, and a sequence twice as fast.
     "Randomized3_Kit": {
@@ -108,6 +111,6 @@ MORPHS = {
         2: ("Dirty", dict(drive=0.2, rel=330)),
         4: ("Dark", dict(cut=4200, fm=75)),
         5: ("Dark", dict(cut=4500, res=70)),
-        10: ("Open", dict(cut=1400, res=90)),
+        10: ("Open", dict(fm=28, cut=1200, res=90)),
     },
 }
