@@ -39,7 +39,7 @@ const char* const usage =
     "                      this seed as a standard MIDI file (notes 36 to 47)\n"
     "                      instead of rendering them\n"
     "  --kit NAME|FILE     start from a factory kit (by name) or a kit file (.vlp)\n"
-    "  --kit-b NAME|FILE   then take that kit's sounds as sounds B (as LOAD KIT AS B)\n"
+    "  --kit-b NAME|FILE   then take that kit's sounds (its A) as sounds B\n"
     "  --morph PERCENT     the Morph knob for the whole render, 0 to 100: how far every\n"
     "                      part has gone from its sound A to its sound B (default: 0,\n"
     "                      or the state's)\n"
