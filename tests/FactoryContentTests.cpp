@@ -4,6 +4,7 @@
 
 #include "FactorySoundAnalysis.h"
 #include "TestHelpers.h"
+#include "engine/SoundMorph.h"
 #include "state/PresetFolder.h"
 
 #include <FactoryContentData.h>
@@ -397,9 +398,10 @@ TEST (FactoryContent, KitDocumentsHaveTheStoredLayout)
         const auto& kit = *kits.getPreset (k);
         SCOPED_TRACE (kits.names[k].toStdString());
         EXPECT_EQ (kit.getTagName(), "Velmorin");
-        // The parameters, then the kit's patterns.
-        ASSERT_EQ (kit.getNumChildElements(), 542);
+        // The parameters, then the kit's patterns and its sounds B.
+        ASSERT_EQ (kit.getNumChildElements(), 543);
         EXPECT_EQ (kit.getChildElement (541)->getTagName(), "PATTERNS");
+        EXPECT_EQ (kit.getChildElement (542)->getTagName(), "SOUNDS_B");
 
         int index = 0;
         for (auto* param : kit.getChildWithTagNameIterator ("PARAM"))
@@ -542,6 +544,71 @@ TEST (FactoryContent, KitPartsPlayTheSoundsTheyName)
     }
 }
 
+// Every kit's B is its A with a few values changed in a few parts, loading the
+// kit installs it, and a pattern plays hits at their own morph on parts whose
+// B differs (a morph step on a part whose B is its A would change nothing).
+TEST (FactoryContent, EveryKitMorphsToAFewChangedSoundsAndPlaysThem)
+{
+    auto& kits = sharedProcessor().factoryKits;
+    VelmorinAudioProcessor processor;
+
+    for (int k = 0; k < kits.size(); ++k)
+    {
+        const auto& kit = *kits.getPreset (k);
+        SCOPED_TRACE (kits.names[k].toStdString());
+        processor.kits.loadFactoryKit (kit);
+        const auto a = SoundsB::fromParameters (processor.parameters, processor.soundNames);
+        const auto& b = processor.soundsB.get();
+        const auto* stored = kit.getChildByName ("SOUNDS_B");
+        ASSERT_NE (stored, nullptr);
+
+        std::set<int> partsWithB;
+        for (int part = 0; part < numParts; ++part)
+        {
+            const auto& soundB = b[(size_t) part];
+            const auto* child = stored->getChildByAttribute ("part", partPrefix (part));
+            if (child == nullptr)
+            {
+                EXPECT_TRUE (soundB.holdsSameSound (a[(size_t) part])) << "part " << part << " has a B it does not store";
+                continue;
+            }
+
+            partsWithB.insert (part);
+            EXPECT_EQ (soundB.name, child->getStringAttribute ("name"));
+            EXPECT_TRUE (soundB.name.startsWith (a[(size_t) part].name + "_")) << soundB.name;
+            int changed = 0;
+            for (int p = 0; p < numPartParameters; ++p)
+            {
+                if (! SoundMorph::isMorphed ((PartParam) p))
+                    continue;
+                const auto suffix = partParameterSuffix ((PartParam) p);
+                ASSERT_TRUE (child->hasAttribute (suffix)) << suffix;
+                const auto storedValue = child->getDoubleAttribute (suffix);
+                EXPECT_NEAR (soundB.values[(size_t) p], storedValue, 1.0e-4 * juce::jmax (1.0, std::abs (storedValue))) << suffix;
+                changed += soundB.values[(size_t) p] != a[(size_t) part].values[(size_t) p] ? 1 : 0;
+            }
+            EXPECT_GE (changed, 1) << "part " << part;
+            EXPECT_LE (changed, 4) << "part " << part << ": B should be its A with a few values changed";
+        }
+        EXPECT_GE (partsWithB.size(), 4u);
+        EXPECT_LE (partsWithB.size(), 8u);
+
+        int morphSteps = 0;
+        for (int pattern = 0; pattern < PatternBank::numPatterns; ++pattern)
+        {
+            const auto steps = processor.patterns.get (pattern);
+            for (int part = 0; part < numParts; ++part)
+                for (int s = 0; s < steps.rowLengthOf (part); ++s)
+                    if (const auto step = steps.step (part, s); step.trigger && step.values.morph != StepValues::noMorph)
+                    {
+                        ++morphSteps;
+                        EXPECT_EQ (partsWithB.count (part), 1u) << "pattern " << pattern << " part " << part << " step " << s;
+                    }
+        }
+        EXPECT_GE (morphSteps, 2) << "no pattern plays the kit's B";
+    }
+}
+
 TEST (FactoryContent, NoTwoSoundsAreTheSame)
 {
     auto& sounds = sharedProcessor().factorySounds;
@@ -584,14 +651,16 @@ TEST (FactoryContent, EverySoundSoundsLikeItsCategory)
     }
 }
 
+// At A and at B: the Morph knob must not take a kit into clipping or silence.
 TEST (FactoryContent, EveryKitIsBalanced)
 {
     auto& kits = sharedProcessor().factoryKits;
 
     for (int k = 0; k < kits.size(); ++k)
+    for (const auto morph : { 0.0f, 100.0f })
     {
-        SCOPED_TRACE (kits.names[k].toStdString());
-        const auto kit = measureKit (*kits.getPreset (k), 1);
+        SCOPED_TRACE (kits.names[k].toStdString() + " at morph " + std::to_string ((int) morph));
+        const auto kit = measureKit (*kits.getPreset (k), 1, morph);
 
         EXPECT_TRUE (kit.finite);
         const auto mixDb = juce::Decibels::gainToDecibels (kit.mixPeak);

@@ -78,3 +78,26 @@ TEST (PatternMidiFile, BarsUntilEveryRowAndConditionStartOver)
         EXPECT_EQ (PatternMidiFile::barsUntilRepeat (pattern, c.rateIndex), c.bars) << c.what;
     }
 }
+
+TEST (PatternMidiFile, AHitWithItsOwnMorphWritesItsNoteAndNothingElse)
+{
+    PatternBank::Pattern pattern;
+    pattern.length = 4;
+    Step step;
+    step.trigger = true;
+    step.values.morph = 100;
+    pattern.setStep (2, 1, step);
+
+    const auto file = PatternMidiFile::make (pattern, StepSequencer::Settings {}, 120.0, 4.0);
+    int notesOn = 0, notesOff = 0, others = 0;
+    for (const auto* event : *file.getTrack (0))
+    {
+        const auto& message = event->message;
+        notesOn += message.isNoteOn() ? 1 : 0;
+        notesOff += message.isNoteOff() ? 1 : 0;
+        others += ! message.isNoteOnOrOff() && ! message.isMetaEvent() ? 1 : 0;
+    }
+    EXPECT_EQ (notesOn, 4); // a pattern of four sixteenths, once a quarter
+    EXPECT_EQ (notesOff, notesOn);
+    EXPECT_EQ (others, 0);
+}

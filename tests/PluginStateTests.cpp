@@ -84,13 +84,14 @@ TEST_F (PluginStateTest, BlobLayout)
     EXPECT_EQ (xml->getTagName(), "Velmorin");
     EXPECT_EQ (xml->getStringAttribute ("Kit_Name"), "K");
 
+    // A new instance plays the default kit, whose sounds B differ from its A.
     juce::StringArray tail;
     for (int i = numParameters; i < xml->getNumChildElements(); ++i)
         tail.add (xml->getChildElement (i)->getTagName());
     EXPECT_EQ (tail, juce::StringArray ({ "multiOutState", "C_Sound_Name", "C_Sharp_Sound_Name", "D_Sound_Name",
                                           "D_Sharp_Sound_Name", "E_Sound_Name", "F_Sound_Name", "F_Sharp_Sound_Name",
                                           "G_Sound_Name", "G_Sharp_Sound_Name", "A_Sound_Name", "A_Sharp_Sound_Name",
-                                          "B_Sound_Name", "Velmorin_MIDI_MAP", "Preset_Name", "PATTERNS" }));
+                                          "B_Sound_Name", "Velmorin_MIDI_MAP", "Preset_Name", "PATTERNS", "SOUNDS_B" }));
     EXPECT_EQ (xml->getChildByName ("multiOutState")->getStringAttribute ("multiOutState"), "0");
     EXPECT_EQ (xml->getChildByName ("Preset_Name")->getStringAttribute ("Preset_Name"), "K");
 

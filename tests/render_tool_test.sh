@@ -67,6 +67,10 @@ expect_code 2 --pattern A --midi-out /proc/velmorin.mid
 expect_code 2 --pattern A --tail 0 --bars 1 --output /proc/velmorin.wav
 expect_failure "--midi-out without a pattern" --midi-out "$work/x.mid"
 expect_failure "--fill without a pattern" --fill
+expect_failure "morph out of range" --morph 101
+expect_failure "morph not a number" --morph half
+expect_failure "morph for an SFZ export" --sfz "$work/sfz" --morph 50
+expect_failure "unknown kit B" --kit-b No_Such_Kit
 
 # A one-track MIDI file: note 60 on at tick 0, off at tick 96 (96 ticks per quarter).
 printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x0c\x00\x90\x3c\x64\x60\x80\x3c\x00\x00\xff\x2f\x00' > "$work/one-note.mid"
@@ -191,6 +195,45 @@ if out=$("$render" --kit "$work/steps.vlp" --pattern A --fill --bars 1 --seed 3 
   echo "ok: --fill render: $out"
 else
   echo "FAIL: --fill render: $out"; failures=$((failures + 1))
+fi
+
+# Morph: at 0 the kit plays as without the option; with the kit as its own B,
+# 100 plays it too; the kit's own B at 100 does not.
+for name in plain zero own b; do
+  case $name in
+    plain) extra=() ;; zero) extra=(--morph 0) ;; own) extra=(--kit-b Technoid_Kit --morph 100) ;; b) extra=(--morph 100) ;;
+  esac
+  "$render" --kit Technoid_Kit --pattern A --bars 1 --seed 3 --tail 0.3 "${extra[@]}" --output "$work/morph_$name.wav" >/dev/null 2>&1
+done
+if cmp -s "$work/morph_plain.wav" "$work/morph_zero.wav" && cmp -s "$work/morph_plain.wav" "$work/morph_own.wav" \
+   && [ -s "$work/morph_b.wav" ] && ! cmp -s "$work/morph_plain.wav" "$work/morph_b.wav"; then
+  echo "ok: --morph and --kit-b"
+else
+  echo "FAIL: --morph and --kit-b: morph 0, a kit as its own B or its B at 100 renders wrongly"; failures=$((failures + 1))
+fi
+
+# A kit file as B, resolved as --kit resolves it: as its own B it changes
+# nothing; as the default kit's B it changes note 60's sound.
+printf '<Velmorin><PARAM id="C_Carrier_Freq" value="900"/><PARAM id="C_Amp_Env_Release" value="40"/></Velmorin>' > "$work/other.vlp"
+"$render" "$work/one-note.mid" --kit "$work/other.vlp" --tail 0.3 --output "$work/file_a.wav" >/dev/null 2>&1
+"$render" "$work/one-note.mid" --kit "$work/other.vlp" --kit-b "$work/other.vlp" --morph 100 --tail 0.3 --output "$work/file_own.wav" >/dev/null 2>&1
+"$render" "$work/one-note.mid" --tail 0.3 --output "$work/file_0.wav" >/dev/null 2>&1
+"$render" "$work/one-note.mid" --kit-b "$work/other.vlp" --morph 100 --tail 0.3 --output "$work/file_b.wav" >/dev/null 2>&1
+if [ -s "$work/file_a.wav" ] && cmp -s "$work/file_a.wav" "$work/file_own.wav" \
+   && [ -s "$work/file_b.wav" ] && ! cmp -s "$work/file_0.wav" "$work/file_b.wav"; then
+  echo "ok: a kit file as B"
+else
+  echo "FAIL: a kit file as B"; failures=$((failures + 1))
+fi
+expect_failure "malformed kit file as B" --kit-b "$work/broken.vlp"
+
+# A pattern with hits at their own morph: the MIDI file holds the notes, not
+# the instrument's morph markers.
+if out=$("$render" --kit Technoid_Kit --pattern B --bars 1 --midi-out "$work/morph.mid" 2>&1) \
+   && [ -s "$work/morph.mid" ] && ! od -An -v -tx1 "$work/morph.mid" | tr '\n' ' ' | grep -q ' 7d 56 4d '; then
+  echo "ok: morph steps leave no markers in a MIDI file: $out"
+else
+  echo "FAIL: morph steps in a MIDI file: $out"; failures=$((failures + 1))
 fi
 
 [ "$failures" -eq 0 ]

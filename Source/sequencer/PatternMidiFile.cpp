@@ -37,8 +37,11 @@ juce::MidiFile make (const PatternBank::Pattern& pattern, const StepSequencer::S
         sequencer.process ({ true, (double) start / ticksPerQuarter, bpm }, playing, bank, length, hits);
         for (const auto metadata : hits)
         {
-            const auto tick = (double) (start + metadata.samplePosition);
+            // The notes only: a hit's morph marker is for the instrument itself.
             auto on = metadata.getMessage(); // stamped with its sample in the block
+            if (! on.isNoteOn())
+                continue;
+            const auto tick = (double) (start + metadata.samplePosition);
             on.setTimeStamp (tick);
             track.addEvent (on);
             track.addEvent (juce::MidiMessage::noteOff (on.getChannel(), on.getNoteNumber()), tick + noteTicks);

@@ -2,6 +2,7 @@
 
 #include "OfflineRenderer.h"
 #include "engine/VelmorinSynthVoice.h"
+#include "state/SoundsBStorage.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -220,7 +221,7 @@ juce::String checkCategoryTraits (const juce::String& category, const HitMeasure
     return missing.joinIntoString ("; ");
 }
 
-KitMeasurement measureKit (const juce::XmlElement& kit, juce::int64 seed)
+KitMeasurement measureKit (const juce::XmlElement& kit, juce::int64 seed, float morphPercent)
 {
     KitMeasurement result;
 
@@ -247,6 +248,10 @@ KitMeasurement measureKit (const juce::XmlElement& kit, juce::int64 seed)
             set (partParameterIdString (PartParam::triggerProbability, part), 100.0f);
             set (partParameterIdString (PartParam::velocityRandomAmount, part), 0.0f);
         }
+        processor.soundsB.set (SoundsBStorage::read (kit.getChildByName (SoundsBStorage::tag),
+                                                     SoundsB::fromParameters (processor.parameters, processor.soundNames),
+                                                     processor.parameters));
+        set (ParameterIds::morph, morphPercent);
 
         OfflineRenderSettings settings;
         settings.sampleRate = sampleRate;

@@ -49,6 +49,7 @@ struct KitMeasurement
 
 // Loads the kit into the processor's parameter tree and hits all twelve parts
 // together at velocity 1, with every trigger sounding and no random velocity,
-// so that the measurement is the kit's full hit.
-KitMeasurement measureKit (const juce::XmlElement& kit, juce::int64 seed);
+// so that the measurement is the kit's full hit; with the Morph knob at
+// `morphPercent` between the kit's sounds and its sounds B.
+KitMeasurement measureKit (const juce::XmlElement& kit, juce::int64 seed, float morphPercent = 0.0f);
 } // namespace factory_analysis

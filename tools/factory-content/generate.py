@@ -16,9 +16,10 @@ import xml.etree.ElementTree as ElementTree
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 from kits import KITS, STANDARD_PANS  # noqa: E402
+from morphs import MORPHS  # noqa: E402
 from patterns import PATTERNS  # noqa: E402
-from params import (KIT_PART_ORDER, PART_PREFIXES, SOUND_ATTRIBUTES, TUNED_GROUP, WITH_RANDOM_RANGE,  # noqa: E402
-                    exact_float_text, normalise, snap)
+from params import (KIT_PART_ORDER, PART_PREFIXES, SOUND_ATTRIBUTES, SOUND_B_ORDER, TUNED_GROUP,  # noqa: E402
+                    WITH_RANDOM_RANGE, exact_float_text, normalise, range_of, short_float_text, snap)
 from sounds import CATEGORY_BASE, COMMON, KEYS, MODES, SOUNDS  # noqa: E402
 
 XML_DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>\n\n'
@@ -35,7 +36,14 @@ def sound_values(name, description):
     merged.update(description)
 
     values = {suffix: 0.0 for suffix in SOUND_PARAMETERS}
-    for key, value in merged.items():
+    values.update(plain_values(name, merged))
+    return values
+
+
+def plain_values(name, description):
+    """A description in short keys as parameter suffixes and snapped values."""
+    values = {}
+    for key, value in description.items():
         is_range = key.startswith("~")
         suffix = KEYS[key.lstrip("~")]
         if suffix == "Filter_Mode" and not is_range:
@@ -80,8 +88,9 @@ STEP_FLAGS = {".": (0, 0, 0), "x": (1, 0, 0), "X": (1, 1, 0), "r": (1, 0, 1), "R
 
 # What a step holds beside its flags, with the instrument's defaults, in the
 # order the instrument writes them.
-STEP_VALUES = dict(chance=100, condition="ALWAYS", velocity=100, nudge=0)
-STEP_RANGES = dict(chance=(1, 100), velocity=(1, 127), nudge=(-12, 12))
+# A hit without a morph of its own follows the knob.
+STEP_VALUES = dict(chance=100, condition="ALWAYS", velocity=100, nudge=0, morph=None)
+STEP_RANGES = dict(chance=(1, 100), velocity=(1, 127), nudge=(-12, 12), morph=(0, 100))
 CONDITIONS = ("FIRST", "NOT FIRST", "FILL", "NOT FILL", "PREV", "NOT PREV") + tuple(
     f"{a}:{b}" for b in range(2, 9) for a in range(1, b + 1))
 
@@ -92,6 +101,18 @@ def pattern_fields(pattern):
     return name, length, parts, rows[0] if rows else {}
 
 
+def by_step(given, line):
+    """A row's value for each hit of its line, by step from 1: one value for
+    all, a dict by step, or a (start, end) ramp rising evenly over the hits."""
+    if isinstance(given, dict):
+        return given
+    hits = [s + 1 for s, char in enumerate(line) if char != "."]
+    if isinstance(given, tuple):
+        start, end = given
+        return {step: round(start + (end - start) * i / max(1, len(hits) - 1)) for i, step in enumerate(hits)}
+    return {step: given for step in hits}
+
+
 def row_steps(line, row):
     """The row length (None: the pattern's) and, by step from 0, the values of
     the row's hits that are not the defaults, as the instrument writes them."""
@@ -100,8 +121,7 @@ def row_steps(line, row):
         given = row.get(key)
         if given is None:
             continue
-        by_step = given if isinstance(given, dict) else {s + 1: given for s, char in enumerate(line) if char != "."}
-        for step, value in by_step.items():
+        for step, value in by_step(given, line).items():
             if value != default:
                 steps.setdefault(step - 1, {})[key] = str(value)
     return row.get("length"), {step: dict(sorted(values.items(), key=lambda item: list(STEP_VALUES).index(item[0])))
@@ -179,7 +199,9 @@ def check_row(where, line, row):
         given = row.get(key)
         if given is None:
             continue
-        for step, value in (given.items() if isinstance(given, dict) else [(None, given)]):
+        if isinstance(given, tuple) and (key != "morph" or len(given) != 2):
+            raise ValueError(f"{where}: {key} {given!r} is no ramp")
+        for step, value in (given.items() if isinstance(given, dict) else [(None, v) for v in by_step(given, line).values()]):
             if step is not None and (step not in range(1, len(line) + 1) or line[step - 1] == "."):
                 raise ValueError(f"{where}: {key} at step {step}, where the line {line!r} plays nothing")
             if key == "condition" and value not in CONDITIONS:
@@ -225,9 +247,9 @@ def check_written_patterns(kit_name, text, kit_patterns):
     """Reads the patterns back from the finished document, as the instrument
     would, and compares them with their step lines."""
     root = ElementTree.fromstring(text.encode("utf-8"))
-    element = root[-1]
-    if element.tag != "PATTERNS":
-        raise ValueError(f"{kit_name}: PATTERNS is not the last element")
+    element = root.find("PATTERNS")
+    if element is None:
+        raise ValueError(f"{kit_name}: no PATTERNS element")
     settings = dict(version=str(patterns_version(kit_patterns)), rate=kit_patterns["rate"], swing=plain_number(kit_patterns["swing"]),
                     fillRate=kit_patterns["fill_rate"], tempo=plain_number(kit_patterns["tempo"]))
     if element.attrib != settings:
@@ -254,8 +276,34 @@ def check_written_patterns(kit_name, text, kit_patterns):
         raise ValueError(f"{kit_name}: the patterns read back differ from their step lines")
 
 
-def kit_document(kit_name, output_amplitude, parts, sounds, level_offset=0.0, patterns=None):
+def sounds_b_element(kit_name, names, kit_values, morphs):
+    """The kit's SOUNDS_B element, indented as a child of the kit's root: for
+    each part with changes, every value its B holds, as the instrument writes
+    them. A part's A as a kit load leaves it: the tuned-mode group and the
+    feedback mode at their defaults."""
+    lines = ["  <SOUNDS_B>"]
+    for part, (suffix, changes) in sorted(morphs.items()):
+        if part not in range(12):
+            raise ValueError(f"{kit_name} B: part {part!r}")
+        where = f"{kit_name} B, part {part}"
+        if not changes:
+            raise ValueError(f"{where}: no changes")
+        a = {key: kit_values[part].get(key, range_of(key)[4]) for key in SOUND_B_ORDER}
+        b = dict(a)
+        for key, value in plain_values(where, changes).items():
+            if value == a[key]:
+                raise ValueError(f"{where}: {key} {value} is A's already")
+            b[key] = value
+        attributes = [f'part="{PART_PREFIXES[part]}"', f'name="{names[part]}_{suffix}"']
+        attributes += [f'{key}="{short_float_text(b[key])}"' for key in SOUND_B_ORDER]
+        lines.append("    <PART " + " ".join(attributes) + "/>")
+    lines.append("  </SOUNDS_B>")
+    return "\n".join(lines)
+
+
+def kit_document(kit_name, output_amplitude, parts, sounds, level_offset=0.0, patterns=None, morphs=None):
     names = []
+    kit_values = []
     params = []
     for index, entry in enumerate(parts):
         sound_name, kit_settings = (entry, {}) if isinstance(entry, str) else entry
@@ -266,6 +314,7 @@ def kit_document(kit_name, output_amplitude, parts, sounds, level_offset=0.0, pa
         values["Trigger_Probability"] = snap("Trigger_Probability", kit_settings.get("trig", 100.0))
         values["Velocity_Random_Amount"] = snap("Velocity_Random_Amount", kit_settings.get("velrand", 0.0))
         values["Solo"] = values["Mute"] = 0.0
+        kit_values.append(values)
 
         prefix = PART_PREFIXES[index]
         for suffix in KIT_PART_ORDER:
@@ -280,6 +329,8 @@ def kit_document(kit_name, output_amplitude, parts, sounds, level_offset=0.0, pa
     root.append(f'Kit_Name="{kit_name}"')
     if patterns is not None:
         params.append(patterns_element(patterns))
+    if morphs:
+        params.append(sounds_b_element(kit_name, names, kit_values, morphs))
     return XML_DECLARATION + "<Velmorin " + " ".join(root) + ">\n" + "\n".join(params) + "\n</Velmorin>\n"
 
 
@@ -318,13 +369,15 @@ def main():
     kit_names = [kit[0] for kit in KITS]
     if sorted(PATTERNS) != sorted(kit_names):
         raise ValueError(f"patterns are written for {sorted(PATTERNS)}, the kits are {sorted(kit_names)}")
+    if sorted(MORPHS) != sorted(kit_names):
+        raise ValueError(f"sounds B are written for {sorted(MORPHS)}, the kits are {sorted(kit_names)}")
     kit_files = {}
     for index, (kit_name, output_amplitude, parts, *level_offset) in enumerate(KITS):
         if len(parts) != 12:
             raise ValueError(f"{kit_name} has {len(parts)} parts")
         check_patterns(kit_name, PATTERNS[kit_name])
         text = kit_document(kit_name, output_amplitude, parts, sounds, *level_offset,
-                            patterns=PATTERNS[kit_name])
+                            patterns=PATTERNS[kit_name], morphs=MORPHS[kit_name])
         check_written_patterns(kit_name, text, PATTERNS[kit_name])
         kit_files[f"{index:02d}_{kit_name}.vlp"] = text
 

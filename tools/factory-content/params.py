@@ -16,6 +16,7 @@ RANGES = {
     "Modulator_Cents": (-100.0, 100.0, 1.0, 1.0, 0.0),
     "FM_Depth": (0.0, 100.0, 0.1, 0.5, 0.0),
     "Oscillator_Feedback": (0.0, 100.0, 0.1, 0.5, 0.0),
+    "oscillator_feedback_mode": (0.0, 1.0, 1.0, 1.0, 0.0),
     "Amp_Env_Attack": (1.0, 500.0, 1.0, 0.5, 10.0),
     "Amp_Env_Release": (1.0, 2000.0, 0.1, 0.3, 200.0),
     "Amp_Env_Attack_Curve": (1.0, 30.0, 0.001, 0.5, 1.0),
@@ -82,6 +83,20 @@ KIT_PART_ORDER = [
     "Drive", "Level", "Velocity_Tracking", "Pan", "Solo", "Mute",
 ] + TUNED_GROUP
 
+# What a sound B holds, in the order the instrument writes it: every per-part
+# parameter in creation order but Pan, Trigger Probability, Random Velocity,
+# Solo and Mute, which stay the part's own.
+SOUND_B_ORDER = [
+    "Carrier_Freq", "Carrier_Freq_Prob", "Tuned_Mode", "Carrier_Note", "Carrier_Note_Prob", "Carrier_Cents",
+    "Modulator_Freq", "Modulator_Freq_Prob", "Modulator_Note", "Modulator_Note_Prob", "Modulator_Cents",
+    "FM_Depth", "FM_Depth_Prob", "Oscillator_Feedback", "Oscillator_Feedback_Prob", "oscillator_feedback_mode",
+    "Amp_Env_Attack", "Amp_Env_Attack_Prob", "Amp_Env_Release", "Amp_Env_Release_Prob",
+    "Amp_Env_Attack_Curve", "Amp_Env_Attack_Curve_Prob", "Amp_Env_Release_Curve", "Amp_Env_Release_Curve_Prob",
+    "Cutoff", "Cutoff_Prob", "Resonance", "Resonance_Prob", "Filter_Mode", "Filter_Mod_Depth", "Filter_Mod_Depth_Prob",
+    "Pitch_Env_Release", "Pitch_Env_Release_Prob", "Pitch_Env_Release_Curve", "Pitch_Env_Release_Curve_Prob",
+    "Pitch_Env_Loop", "Pitch_Env_Depth", "Pitch_Env_Depth_Prob", "Drive", "Level", "Velocity_Tracking",
+]
+
 
 def range_of(suffix):
     return PROB_RANGE if suffix.endswith("_Prob") else RANGES[suffix]
@@ -113,3 +128,15 @@ def exact_float_text(value):
     if "." in text:
         text = text.rstrip("0").rstrip(".")
     return "0" if text in ("-0", "") else text
+
+
+def short_float_text(value):
+    """The shortest plain decimal that reads back as the same single-precision
+    value: 28.7 gives "28.7", 0.0001 gives "0.0001"."""
+    target = float32(value)
+    for decimals in range(0, 40):
+        text = f"{target:.{decimals}f}"
+        if float32(float(text)) == target:
+            text = text.rstrip("0").rstrip(".") if "." in text else text
+            return "0" if text in ("-0", "") else text
+    raise ValueError(f"no short text for {value!r}")

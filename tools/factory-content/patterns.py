@@ -18,20 +18,22 @@ sound that sits there, not for the slot's usual role.
 
 A pattern may give some of its parts a fourth entry, `row(...)`: a row length
 of its own, and for the hits of the line a chance, a condition, a velocity or
-a nudge (one value for every hit, or a dict by step, from 1). That is where a
-hat skips some off-beats, a crash plays on the first of four passes, a roll
-waits for the Fill switch, a shaker turns in 12 against the bar and ghost notes
-play soft.
+a nudge or a morph (one value for every hit, or a dict by step, from 1). That
+is where a hat skips some off-beats, a crash plays on the first of four passes, a
+roll waits for the Fill switch, a shaker turns in 12 against the bar and ghost
+notes play soft. Every kit's B pattern also plays with its sounds B (morphs.py):
+its last snare of the bar is the kit's B, and a hat row ramps from A to B.
 """
 
 
-def row(length=None, chance=None, condition=None, velocity=None, nudge=None):
+def row(length=None, chance=None, condition=None, velocity=None, nudge=None, morph=None):
     """A part's row beyond its step line: its own length (1 to 32 steps) and
     values for its hits. Chance in %, 1 to 100; condition "A:B" (B from 2 to
     8, A from 1 to B), "FIRST", "NOT FIRST", "FILL", "NOT FILL", "PREV" or
     "NOT PREV"; velocity 1 to 127 (an accent still plays at 127); nudge -12 to
-    +12 twenty-fourths of the step."""
-    return dict(length=length, chance=chance, condition=condition, velocity=velocity, nudge=nudge)
+    +12 twenty-fourths of the step; morph 0 to 100 % (a hit at that morph
+    whatever the knob says), or (start, end) for a ramp over the line's hits."""
+    return dict(length=length, chance=chance, condition=condition, velocity=velocity, nudge=nudge, morph=morph)
 
 
 def melody(notes, flags=None):
@@ -80,8 +82,9 @@ PATTERNS = {
                    8: ".x.x...x.x...x..",
                    9: "......x.......x.",
                    10: "X.........x....."},
-         {3: row(velocity=40),
-          4: row(chance={step: 65 for step in range(2, 17, 2)}),
+         {2: row(morph={13: 100}),
+          3: row(velocity=40),
+          4: row(chance={step: 65 for step in range(2, 17, 2)}, morph=(0, 100)),
           9: row(condition="1:2")}),
         ("C", 16, {0: "X.........x.....",
                    2: "........X.......",
@@ -136,7 +139,9 @@ PATTERNS = {
                    7: "........x.........x.....",
                    9: "X.......................",
                    10: "X..........x.....x......",
-                   11: "......x.........x......."}),
+                   11: "......x.........x......."},
+         {2: row(morph={19: 100}),
+          4: row(morph=(0, 100))}),
         # Half time: the snare on 3, the kick pushed late.
         ("C", 24, {0: "X.............x.........",
                    2: "............X...........",
@@ -186,7 +191,9 @@ PATTERNS = {
                    4: "xx.xrx.xx.xxr.xR",
                    6: "X...............",
                    10: "x..x......x..x..",
-                   11: "........X......."}),
+                   11: "........X......."},
+         {2: row(morph={13: 100}),
+          4: row(morph=(0, 100))}),
         ("C", 16, {0: "X.........x.....",
                    2: "........X.......",
                    4: "x...x.r.x...x.rr",
@@ -226,7 +233,8 @@ PATTERNS = {
                    4: "..x...x...x...x.",
                    7: "..........x.x...",
                    11: "..x...x...x...x."},
-         {3: row(velocity={16: 45}),
+         {3: row(velocity={16: 45}, morph={13: 100}),
+          4: row(morph=(0, 100)),
           11: row(chance=80)}),
         ("C", 16, {0: "X.........X.....",
                    2: "........X.......",
@@ -272,7 +280,9 @@ PATTERNS = {
                    5: "..............x.",
                    8: "X...............",
                    10: ".xxx.xxx.xxx.xXx"},
-         {8: row(condition="1:4")}),
+         {2: row(morph={13: 100}),
+          4: row(morph=(0, 100)),
+          8: row(condition="1:4")}),
         ("C", 16, {0: "X.........x.....",
                    2: "........X.......",
                    3: "........x.......",
@@ -315,7 +325,9 @@ PATTERNS = {
                    4: "xrxx.xx.xrxx.x.x",
                    5: "......x.......x.",
                    7: "...x.....x...x..",
-                   10: "x..x..x...x....."}),
+                   10: "x..x..x...x....."},
+         {2: row(morph={13: 100}),
+          4: row(morph=(0, 100))}),
         ("C", 16, {0: "X.........x.....",
                    2: "........X.......",
                    4: "x.x.x.x.x.x.x.x.",
@@ -359,7 +371,9 @@ PATTERNS = {
                    8: "X.......x.x.....",
                    9: "....x.......x...",
                    10: "..x...x...x...xx",
-                   11: "...........x...x"}),
+                   11: "...........x...x"},
+         {5: row(morph={9: 100}),
+          6: row(morph=(0, 100))}),
         # Half time: few notes, ringing out.
         ("C", 16, {**melody("0.......3.....5."),
                    7: "....x.......x...",
@@ -404,9 +418,9 @@ PATTERNS = {
                    6: "........x.......",
                    10: "X.........x.....",
                    11: "X......x..X....x"},
-         {2: row(nudge=2),
+         {2: row(nudge=2, morph={13: 100}),
           3: row(velocity=50),
-          4: row(condition={16: "FILL"}),
+          4: row(condition={16: "FILL"}, morph=(0, 100)),
           6: row(chance=40)}),
         ("C", 16, {0: "X..........x....",
                    1: "X...............",
@@ -460,7 +474,9 @@ PATTERNS = {
                    7: "x..x.x..x.x.....",
                    10: "x.xx.xx.x.xx.x.x",
                    11: "x.xx.x.xx.x.x.xx"},
-         {6: row(chance={9: 50}, condition={11: "PREV", 13: "PREV", 15: "PREV"}),
+         {2: row(morph={13: 100}),
+          4: row(morph=(0, 100)),
+          6: row(chance={9: 50}, condition={11: "PREV", 13: "PREV", 15: "PREV"}),
           7: row(length=12)}),
         ("C", 16, {0: "X.........x.....",
                    2: "........X.......",
@@ -501,7 +517,9 @@ PATTERNS = {
                    5: ".x..x..x..x." * 2,
                    6: "..x..x..x..x" * 2,
                    7: "............" + "x.....x.x..x",
-                   10: "x....x..x..x" + "x..x.x..x..."}),
+                   10: "x....x..x..x" + "x..x.x..x..."},
+         {2: row(morph={22: 100}),
+          4: row(morph=(0, 100))}),
         ("C", 12, {0: "X.......x...",
                    2: "......X.....",
                    4: "x..x..x..x..",
@@ -539,8 +557,9 @@ PATTERNS = {
                    9: "x..x..x..x..x...",
                    10: "X.......x.......",
                    11: "....x.......x..."},
-         {3: row(velocity=40),
-          4: row(chance={step: 70 for step in range(2, 17, 2)}),
+         {2: row(morph={13: 100}),
+          3: row(velocity=40),
+          4: row(chance={step: 70 for step in range(2, 17, 2)}, morph=(0, 100)),
           11: row(condition={5: "3:4"})}),
         ("C", 16, {0: "X.........x.....",
                    2: "........X.......",
@@ -582,8 +601,9 @@ PATTERNS = {
                    6: "..........x..x..",
                    10: "..X..x.x..X..x.x",
                    11: "X..x..x..x..x..x"},
-         {3: row(condition="FILL"),
-          4: row(chance={step: 80 for step in (2, 4, 6, 10, 12, 14)}),
+         {2: row(morph={13: 100}),
+          3: row(condition="FILL"),
+          4: row(chance={step: 80 for step in (2, 4, 6, 10, 12, 14)}, morph=(0, 100)),
           6: row(velocity=50)}),
         # Breakdown: one deep kick, the sweep, the bleeps carry on.
         ("C", 16, {1: "X...............",

@@ -39,6 +39,10 @@ const char* const usage =
     "                      this seed as a standard MIDI file (notes 36 to 47)\n"
     "                      instead of rendering them\n"
     "  --kit NAME|FILE     start from a factory kit (by name) or a kit file (.vlp)\n"
+    "  --kit-b NAME|FILE   then take that kit's sounds (its A) as sounds B\n"
+    "  --morph PERCENT     the Morph knob for the whole render, 0 to 100: how far every\n"
+    "                      part has gone from its sound A to its sound B (default: 0,\n"
+    "                      or the state's)\n"
     "  --state FILE        start from a saved host state\n"
     "  --seed N            seed every random generator: the same seed, MIDI and kit\n"
     "                      give identical files (default: a fresh random seed)\n"
@@ -51,7 +55,8 @@ struct Options
     juce::File oneShotFolder;
     juce::File sfzFolder;
     int variations = 1;
-    juce::String kit;
+    juce::String kit, kitB;
+    std::optional<float> morph;
     juce::File state;
     std::optional<juce::int64> seed;
     int pattern = -1;
@@ -165,15 +170,19 @@ Options parseArguments (const juce::StringArray& args)
                 throw UsageError { "--variations must be a whole number" };
             options.variations = (int) variations;
         }
-        else if (arg == "--kit" || arg == "--state")
+        else if (arg == "--kit" || arg == "--kit-b" || arg == "--state")
         {
             if (i + 1 >= args.size())
                 throw UsageError { arg + " needs a value" };
             if (arg == "--kit")
                 options.kit = args[++i];
+            else if (arg == "--kit-b")
+                options.kitB = args[++i];
             else
                 options.state = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
         }
+        else if (arg == "--morph")
+            options.morph = (float) numberArgument (args, i, 0.0, 100.0);
         else if (arg.startsWith ("-"))
             throw UsageError { "unknown option " + arg };
         else if (options.midiFile == juce::File())
@@ -192,6 +201,9 @@ Options parseArguments (const juce::StringArray& args)
         throw UsageError { "--midi-out writes a pattern: name it with --pattern" };
     if (options.fill && options.pattern < 0)
         throw UsageError { "--fill plays a pattern: name it with --pattern" };
+    // The SFZ export plays the sounds A; a MIDI file holds notes only.
+    if ((options.morph || options.kitB.isNotEmpty()) && (options.sfzFolder != juce::File() || options.midiOut != juce::File()))
+        throw UsageError { "--morph and --kit-b play sounds B, which --sfz and --midi-out do not write" };
 
     return options;
 }
@@ -212,7 +224,35 @@ juce::String describe (const juce::File& file, const juce::AudioBuffer<float>& a
     return file.getFullPathName() + ": " + juce::String (audio.getNumSamples() / rate, 2) + " s, peak " + peakText;
 }
 
-// Installs the starting kit or state; a failure is a one-line error.
+// A kit named on the command line: a factory kit by its name, else a kit file.
+struct NamedKit
+{
+    const juce::XmlElement* factoryKit = nullptr;
+    juce::File file;
+};
+
+juce::Result findKit (const VelmorinAudioProcessor& processor, const juce::String& name, NamedKit& kit)
+{
+    if (const auto index = processor.factoryKits.names.indexOf (name); index >= 0)
+    {
+        kit.factoryKit = processor.factoryKits.getPreset (index);
+        return juce::Result::ok();
+    }
+
+    kit.file = juce::File::getCurrentWorkingDirectory().getChildFile (name);
+    if (! kit.file.existsAsFile())
+        return juce::Result::fail ("no factory kit or kit file named " + name
+                                   + " (factory kits: " + processor.factoryKits.names.joinIntoString (", ") + ")");
+    return juce::Result::ok();
+}
+
+juce::Result failureNaming (const juce::Result& failure, const juce::File& file)
+{
+    return juce::Result::fail (failure.getErrorMessage() + " (" + file.getFullPathName() + ")");
+}
+
+// Installs the starting kit or state, then sounds B and the Morph knob; a
+// failure is a one-line error.
 juce::Result applyStartingPoint (VelmorinAudioProcessor& processor, const Options& options)
 {
     if (options.state != juce::File())
@@ -223,23 +263,33 @@ juce::Result applyStartingPoint (VelmorinAudioProcessor& processor, const Option
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
     }
 
-    if (options.kit.isEmpty())
-        return juce::Result::ok();
-
-    if (const auto index = processor.factoryKits.names.indexOf (options.kit); index >= 0)
+    if (options.kit.isNotEmpty())
     {
-        processor.kits.loadFactoryKit (*processor.factoryKits.getPreset (index));
-        return juce::Result::ok();
+        NamedKit kit;
+        if (auto result = findKit (processor, options.kit, kit); result.failed())
+            return result;
+        if (kit.factoryKit != nullptr)
+            processor.kits.loadFactoryKit (*kit.factoryKit);
+        else if (auto result = processor.kits.loadKitFileNamedAfterItself (kit.file); result.failed())
+            return failureNaming (result, kit.file);
     }
 
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options.kit);
-    if (! file.existsAsFile())
-        return juce::Result::fail ("no factory kit or kit file named " + options.kit
-                                   + " (factory kits: " + processor.factoryKits.names.joinIntoString (", ") + ")");
+    if (options.kitB.isNotEmpty())
+    {
+        NamedKit kit;
+        if (auto result = findKit (processor, options.kitB, kit); result.failed())
+            return result;
+        if (kit.factoryKit != nullptr)
+            processor.soundsBActions.loadKitAsB (*kit.factoryKit);
+        else if (auto result = processor.soundsBActions.loadKitFileAsB (kit.file); result.failed())
+            return failureNaming (result, kit.file);
+    }
 
-    if (auto result = processor.kits.loadKitFileNamedAfterItself (file); result.failed())
-        return juce::Result::fail (result.getErrorMessage() + " (" + file.getFullPathName() + ")");
-
+    if (options.morph)
+    {
+        auto* morph = processor.parameters.getParameter (ParameterIds::morph);
+        morph->setValueNotifyingHost (morph->convertTo0to1 (*options.morph));
+    }
     return juce::Result::ok();
 }
 
