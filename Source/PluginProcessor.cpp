@@ -6,6 +6,7 @@
 #include "state/ExternalXml.h"
 #include "state/FactoryContent.h"
 #include "state/KitFile.h"
+#include "state/ParameterTree.h"
 #include "state/PatternStorage.h"
 #include "state/PluginState.h"
 #include "state/PresetFolder.h"
@@ -256,7 +257,7 @@ void VelmorinAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (restored.kitName)
         kitName = *restored.kitName;
 
-    parameters.replaceState (restored.parameterTree);
+    ParameterTree::replace (parameters, restored.parameterTree);
 
     // A state saved before patterns existed has none, and the sequencer off.
     if (restored.patterns != nullptr)

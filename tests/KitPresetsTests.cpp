@@ -31,6 +31,17 @@ TEST_F (KitPresetsTest, ConstructionCreatesThePresetFolders)
                juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}));
 }
 
+// No kit saved before MORPH existed holds Morph.
+TEST_F (KitPresetsTest, AParameterAKitDoesNotHoldIsUndoableFromItsFirstChange)
+{
+    loadFactory (3);
+    processor->undoManager.beginNewTransaction();
+    setPlainValue (*processor, ParameterIds::morph, 50.0f);
+    (void) processor->parameters.copyState(); // the tree takes the value, as its timer would
+    processor->undoManager.undo();
+    EXPECT_FLOAT_EQ (plainValue (*processor, ParameterIds::morph), 0.0f);
+}
+
 TEST_F (KitPresetsTest, FactoryKitsFormARing)
 {
     struct Case { int from; bool next; const char* expected; };

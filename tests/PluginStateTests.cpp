@@ -175,6 +175,16 @@ TEST_F (PluginStateTest, MissingElementsKeepTheirMembers)
     EXPECT_FLOAT_EQ (plainValue (processor, "D_Cutoff"), 11000.0f); // PARAM without value: default
 }
 
+TEST_F (PluginStateTest, AParameterTheStateDoesNotHoldIsUndoableFromItsFirstChange)
+{
+    restore (blobOf ("<Velmorin><PARAM id=\"C_Cutoff\" value=\"60\"/></Velmorin>"));
+    processor.undoManager.beginNewTransaction();
+    setPlainValue (processor, ParameterIds::morph, 40.0f);
+    (void) processor.parameters.copyState(); // the tree takes the value, as its timer would
+    processor.undoManager.undo();
+    EXPECT_FLOAT_EQ (plainValue (processor, ParameterIds::morph), 0.0f);
+}
+
 TEST_F (PluginStateTest, NonFiniteValuesAreNeverInstalled)
 {
     setPlainValue (processor, "C_Cutoff", 1234.0f);

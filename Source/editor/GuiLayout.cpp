@@ -76,6 +76,13 @@ GuiLayout GuiLayout::build()
     l.kitName = centred (l.kitArea, l.kitArea.getWidth() * 3 / 5, l.iconButtonSize);
     l.previousKit = { l.kitName.getX() - 4 - l.iconButtonSize, l.kitName.getY(), l.iconButtonSize, l.iconButtonSize };
     l.nextKit = { l.kitName.getRight() + 4, l.kitName.getY(), l.iconButtonSize, l.iconButtonSize };
+
+    const auto icon = l.iconButtonSize;
+    l.menuButton = { l.nextKit.getX() + l.nextKit.getWidth() / 2 + icon + (l.nextKit.getWidth() - icon) / 2,
+                     l.nextKit.getCentreY() - icon / 2, icon, icon };
+    const auto rowCentre = l.kitName.getCentreY();
+    l.morphKnob = { l.menuButton.getRight() + 4, rowCentre - 14, 28, 28 };
+    l.morphMenu = { l.morphKnob.getRight() + 2, rowCentre - 10, 58, 20 };
     return l;
 }
 

@@ -40,7 +40,10 @@ struct GuiLayout
 
     std::array<juce::Rectangle<int>, numGroups> captions;
     juce::Rectangle<int> outputCaptionArea, outputSliderArea;
-    juce::Rectangle<int> kitArea, kitName, previousKit, nextKit;
+    juce::Rectangle<int> kitArea, kitName, previousKit, nextKit, menuButton;
+    // MORPH's knob and the button of its menu, between the menu button and the
+    // maker's logo, on the kit row's centre line.
+    juce::Rectangle<int> morphKnob, morphMenu;
 
     juce::Rectangle<int> stripCell (int part) const;
 

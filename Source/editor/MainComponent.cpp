@@ -132,6 +132,15 @@ MainComponent::MainComponent (VelmorinAudioProcessor& p)
     addAndMakeVisible (*menuButton);
     menuButton->addListener (this);
 
+    // Learnable and automatable as every knob is; shown in both views.
+    morph.knob = velmorin::MappableControlFactory { juce::Colour (0xff2660a4) }.makeKnob();
+    morph.knob->setTitle ("Morph");
+    morph.knob->setTextValueSuffix (" %");
+    velmorin::bindMappable (*this, *morph.knob, attachments, ParameterIds::morph, &midiLearnManager);
+    morph.menuButton.setTitle ("Morph Menu");
+    addAndMakeVisible (morph.menuButton);
+    morph.menuButton.addListener (this);
+
     productLogo->setAlignment (velmorin::LogoComponent::left);
     makerLogo->setAlignment (velmorin::LogoComponent::right);
     for (auto* logo : { productLogo.get(), makerLogo.get() })
@@ -270,10 +279,9 @@ void MainComponent::resized()
     kitNavigator.kitNameButton.setBounds (layout.kitName);
     kitNavigator.nextKit->setBounds (layout.nextKit);
 
-    const auto next = layout.nextKit;
-    const auto icon = layout.iconButtonSize;
-    menuButton->setBounds (next.getX() + next.getWidth() / 2 + icon + (next.getWidth() - icon) / 2,
-                           next.getCentreY() - icon / 2, icon, icon);
+    menuButton->setBounds (layout.menuButton);
+    morph.knob->setBounds (layout.morphKnob);
+    morph.menuButton.setBounds (layout.morphMenu);
 
     const auto bar = layout.bottomBar;
     productLogo->setBounds (bar.getX() + 56, bar.getY() + 17, bar.getWidth() - 40, bar.getHeight() - 40);
@@ -429,6 +437,8 @@ void MainComponent::buttonClicked (juce::Button* button)
         processor->kits.selectNextKit();
     else if (button == menuButton.get())
         showMainMenu();
+    else if (button == &morph.menuButton)
+        showMorphMenu();
     else
         for (int part = 0; part < numParts; ++part)
             if (button == &strips[(size_t) part]->focusButton)
@@ -549,6 +559,55 @@ juce::PopupMenu MainComponent::createMainMenu()
 void MainComponent::showMainMenu()
 {
     createMainMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (menuButton.get()).withMinimumWidth (60));
+}
+
+juce::PopupMenu MainComponent::createMorphMenu()
+{
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+    const auto action = [safeThis] (void (SoundsBActions::*operation)())
+    {
+        return [safeThis, operation]
+        {
+            if (safeThis != nullptr)
+                (safeThis->processor->soundsBActions.*operation)();
+        };
+    };
+
+    juce::PopupMenu kits;
+    addPresetLists (kits, processor->factoryKits.names, PresetFolder::listUserKits(), {});
+
+    juce::PopupMenu menu;
+    menu.addItem ("COPY SOUNDS TO B", action (&SoundsBActions::copySoundsToB));
+    menu.addSubMenu ("LOAD KIT AS B...", kits);
+    menu.addItem ("SWAP A AND B", action (&SoundsBActions::swap));
+    // B = A: the morph then changes nothing.
+    menu.addItem ("CLEAR B", action (&SoundsBActions::copySoundsToB));
+    return menu;
+}
+
+void MainComponent::morphKitChosen (int itemId)
+{
+    // The user list is read again, as the kit menu's is.
+    const auto& factory = processor->factoryKits;
+    auto& actions = processor->soundsBActions;
+    if (itemId >= 1 && itemId <= factory.size())
+        actions.loadKitAsB (*factory.getPreset (itemId - 1));
+    else if (const auto users = PresetFolder::listUserKits(); itemId > factory.size() && itemId <= factory.size() + users.size())
+        (void) actions.loadKitFileAsB (KitPresets::userKitFile (users[itemId - factory.size() - 1]));
+}
+
+void MainComponent::showMorphMenu()
+{
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+    createMorphMenu().showMenuAsync (juce::PopupMenu::Options()
+                                         .withTargetComponent (&morph.menuButton)
+                                         .withMinimumWidth (60)
+                                         .withMaximumNumColumns (4),
+                                     [safeThis] (int result)
+                                     {
+                                         if (safeThis != nullptr && result != 0)
+                                             safeThis->morphKitChosen (result);
+                                     });
 }
 
 void MainComponent::filesDropped (const juce::StringArray& files, int, int)

@@ -45,6 +45,10 @@ public:
     juce::PopupMenu createKitMenu();
     juce::PopupMenu createMainMenu();
     void kitMenuChosen (int itemId);
+    // MORPH's menu; its kit lists are numbered as the kit menu's are, and
+    // choosing one of them loads that kit as B.
+    juce::PopupMenu createMorphMenu();
+    void morphKitChosen (int itemId);
 
     // The name prompt of "SAVE KIT AS...", or of a panel's "SAVE SOUND AS...":
     // one at a time, over the whole window.
@@ -74,6 +78,7 @@ private:
     void showSaveKitPrompt();
     void chooseExportFolder();
     void showMainMenu();
+    void showMorphMenu();
     void drawStrip (juce::Graphics&, juce::Rectangle<int> cell, int part);
     juce::uint8 glowOf (int part) const;
     void repaintStripIfGlowChanged (int part);
@@ -128,6 +133,12 @@ private:
     } kitNavigator;
 
     std::unique_ptr<nvks::gui::IconButtonControl> menuButton;
+
+    struct MorphControls
+    {
+        std::unique_ptr<velmorin::NvksKnob> knob;
+        juce::TextButton menuButton { "MORPH" };
+    } morph;
 
     nvks::gui::TwoWaySwitch viewSwitch { "SOUND", "PATTERN" };
     bool patternsShown = false;

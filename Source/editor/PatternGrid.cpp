@@ -375,9 +375,9 @@ bool PatternGrid::changeValueByKey (int direction)
               {
                   if (! s.trigger)
                       return;
-                  if (const auto range = StepLanes::rangeOf (lane))
+                  if (StepLanes::rangeOf (lane).has_value())
                   {
-                      StepLanes::setValue (lane, s.values, StepLanes::valueOf (lane, s.values) + direction * range->keyStep);
+                      StepLanes::setValue (lane, s.values, StepLanes::valueAfterKey (lane, s.values, direction));
                       return;
                   }
                   const auto conditions = StepLanes::conditionsInOrder();

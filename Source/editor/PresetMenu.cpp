@@ -1,8 +1,7 @@
 #include "PresetMenu.h"
 
-juce::PopupMenu makePresetMenu (const juce::StringArray& factoryNames, const juce::StringArray& userNames,
-                                const juce::String& current, juce::LookAndFeel& lookAndFeel,
-                                const juce::String& saveAsText, std::function<void()> saveAs)
+void addPresetLists (juce::PopupMenu& menu, const juce::StringArray& factoryNames, const juce::StringArray& userNames,
+                     const juce::String& current)
 {
     juce::PopupMenu factory, user;
     for (int i = 0; i < factoryNames.size(); ++i)
@@ -10,10 +9,17 @@ juce::PopupMenu makePresetMenu (const juce::StringArray& factoryNames, const juc
     for (int i = 0; i < userNames.size(); ++i)
         user.addItem (factoryNames.size() + i + 1, userNames[i], true, userNames[i] == current);
 
-    juce::PopupMenu menu;
-    menu.setLookAndFeel (&lookAndFeel);
     menu.addSubMenu ("FACTORY", factory, true);
     menu.addSubMenu ("USER", user, true);
+}
+
+juce::PopupMenu makePresetMenu (const juce::StringArray& factoryNames, const juce::StringArray& userNames,
+                                const juce::String& current, juce::LookAndFeel& lookAndFeel,
+                                const juce::String& saveAsText, std::function<void()> saveAs)
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&lookAndFeel);
+    addPresetLists (menu, factoryNames, userNames, current);
     menu.addSeparator();
     menu.addItem (saveAsText, std::move (saveAs));
     return menu;

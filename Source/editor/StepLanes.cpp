@@ -25,6 +25,7 @@ juce::String nameOf (Lane lane)
         case Lane::chance: return "CHANCE";
         case Lane::nudge: return "NUDGE";
         case Lane::condition: return "CONDITION";
+        case Lane::morph: return "MORPH";
     }
     return {};
 }
@@ -36,6 +37,7 @@ std::optional<Range> rangeOf (Lane lane)
         case Lane::velocity: return Range { StepValues::minVelocity, StepValues::maxVelocity, 100, 1.0f, 8 };
         case Lane::chance: return Range { StepValues::minChance, StepValues::maxChance, StepValues::maxChance, 1.0f, 5 };
         case Lane::nudge: return Range { -StepValues::maxNudge, StepValues::maxNudge, 0, 4.0f, 1 };
+        case Lane::morph: return Range { StepValues::noMorph, StepValues::maxMorph, StepValues::noMorph, 1.0f, 5 };
         case Lane::trig:
         case Lane::condition: break;
     }
@@ -49,6 +51,7 @@ int valueOf (Lane lane, const StepValues& values)
         case Lane::velocity: return values.velocity;
         case Lane::chance: return values.chance;
         case Lane::nudge: return values.nudge;
+        case Lane::morph: return values.morph;
         case Lane::trig:
         case Lane::condition: break;
     }
@@ -66,9 +69,18 @@ void setValue (Lane lane, StepValues& values, int value)
         case Lane::velocity: values.velocity = (std::uint8_t) value; break;
         case Lane::chance: values.chance = (std::uint8_t) value; break;
         case Lane::nudge: values.nudge = (std::int8_t) value; break;
+        case Lane::morph: values.morph = (std::int8_t) value; break;
         case Lane::trig:
         case Lane::condition: break;
     }
+}
+
+int valueAfterKey (Lane lane, const StepValues& values, int direction)
+{
+    const auto value = valueOf (lane, values);
+    if (lane == Lane::morph && value == StepValues::noMorph && direction > 0)
+        return 0;
+    return value + direction * rangeOf (lane)->keyStep;
 }
 
 juce::String valueText (Lane lane, const StepValues& values)
@@ -79,6 +91,7 @@ juce::String valueText (Lane lane, const StepValues& values)
         case Lane::chance: return juce::String (values.chance) + " %";
         case Lane::nudge: return (values.nudge > 0 ? "+" : "") + juce::String (values.nudge);
         case Lane::condition: return shortText (values.condition);
+        case Lane::morph: return values.morph == StepValues::noMorph ? "KNOB" : juce::String (values.morph) + " %";
         case Lane::trig: break;
     }
     return {};
@@ -119,6 +132,7 @@ Colours coloursOf (juce::Colour part, bool onBeat)
 int barHeight (Lane lane, const StepValues& values, int cellHeight)
 {
     const auto proportion = lane == Lane::velocity ? (float) values.velocity / (float) StepValues::maxVelocity
+                            : lane == Lane::morph  ? (float) values.morph / (float) StepValues::maxMorph
                                                    : (float) values.chance / (float) StepValues::maxChance;
     return juce::jmax (1, juce::roundToInt ((float) cellHeight * proportion));
 }
@@ -168,6 +182,13 @@ void paintTrigCell (juce::Graphics& g, juce::Rectangle<int> area, const Step& st
         g.setColour (juce::Colours::white);
         g.fillRect (nudgeX (area, step.values.nudge, 2), area.getBottom() - 3, 2, 3);
     }
+    if (step.values.morph != StepValues::noMorph)
+    {
+        // A thin bar up the left edge, as high as the step's morph.
+        const auto height = barHeight (Lane::morph, step.values, area.getHeight());
+        g.setColour (juce::Colours::white);
+        g.fillRect (area.getX(), area.getBottom() - height, 2, height);
+    }
 }
 
 void paintValueCell (juce::Graphics& g, juce::Rectangle<int> area, Lane lane, const Step& step, const Colours& colours,
@@ -182,6 +203,19 @@ void paintValueCell (juce::Graphics& g, juce::Rectangle<int> area, Lane lane, co
         case Lane::chance:
             g.setColour (colour);
             g.fillRect (area.withTop (area.getBottom() - barHeight (lane, step.values, area.getHeight())));
+            break;
+        case Lane::morph:
+            if (step.values.morph == StepValues::noMorph)
+            {
+                // A dash across the middle: the hit follows the knob.
+                g.setColour (colours.trigger);
+                g.fillRect (area.getCentreX() - 6, area.getCentreY() - 1, 12, 2);
+            }
+            else
+            {
+                g.setColour (colour);
+                g.fillRect (area.withTop (area.getBottom() - barHeight (lane, step.values, area.getHeight())));
+            }
             break;
         case Lane::nudge:
             g.setColour (colours.trigger);

@@ -363,12 +363,18 @@ juce::PopupMenu SynthEngineComponent::createSoundMenu()
 {
     soundPresets.refreshUserSounds();
     juce::Component::SafePointer<SynthEngineComponent> safeThis (this);
-    return makePresetMenu (processor.factorySounds.names, soundPresets.getUserSoundNames(), processor.soundNames[part],
-                           getLookAndFeel(), "SAVE SOUND AS...", [safeThis]
-                           {
-                               if (safeThis != nullptr)
-                                   safeThis->showSaveSoundPrompt();
-                           });
+    auto menu = makePresetMenu (processor.factorySounds.names, soundPresets.getUserSoundNames(), processor.soundNames[part],
+                                getLookAndFeel(), "SAVE SOUND AS...", [safeThis]
+                                {
+                                    if (safeThis != nullptr)
+                                        safeThis->showSaveSoundPrompt();
+                                });
+    menu.addItem ("COPY SOUND TO B", [safeThis]
+                  {
+                      if (safeThis != nullptr)
+                          safeThis->processor.soundsBActions.copySoundToB (safeThis->part);
+                  });
+    return menu;
 }
 
 void SynthEngineComponent::showSaveSoundPrompt()

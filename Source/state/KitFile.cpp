@@ -1,6 +1,7 @@
 #include "KitFile.h"
 
 #include "ExternalXml.h"
+#include "ParameterTree.h"
 
 namespace KitFile
 {
@@ -8,7 +9,7 @@ void replaceTree (const juce::XmlElement& kit, juce::AudioProcessorValueTreeStat
 {
     juce::XmlElement sanitised (kit);
     ExternalXml::removeNonFiniteValues (sanitised);
-    parameters.replaceState (juce::ValueTree::fromXml (sanitised));
+    ParameterTree::replace (parameters, juce::ValueTree::fromXml (sanitised));
 }
 
 juce::Result savePresetFile (const juce::ValueTree& tree, const juce::File& file)

@@ -1,6 +1,7 @@
-// Step values in the pattern view, through the real window: the lanes edited
-// by pointer, menu and keys, rows of their own length, the FILL button, undo,
-// the EDIT menu carrying values, and what TRIG and the value lanes draw.
+// Step values in the pattern view, through the real window: the lanes (MORPH
+// among them) edited by pointer, menu and keys, rows of their own length, the
+// FILL button, undo, the EDIT menu carrying values, and what TRIG and the value
+// lanes draw.
 
 #include "PatternViewTestFixture.h"
 
@@ -134,7 +135,7 @@ TEST_F (StepValuesView, ADragInEachValueLaneSetsTheSetStepsItPassesInOneUndoStep
     // A step that is not set takes no value, in any lane.
     processor.patterns.set (0, plainSteps());
     window.tick();
-    for (const auto lane : { Lane::velocity, Lane::chance, Lane::nudge, Lane::condition })
+    for (const auto lane : { Lane::velocity, Lane::chance, Lane::nudge, Lane::condition, Lane::morph })
     {
         showLane (window, lane);
         drag (main, { cellCentre (0, 4), cellCentre (0, 4) + P (0, -30) });
@@ -292,6 +293,80 @@ TEST_F (StepValuesView, KeysChangeTheValueUnderTheRingInTheLaneShown)
     EXPECT_TRUE (processor.patterns.getStep (0, 1, 4, Flag::trigger)) << "the ring went down a part";
 
     window.editor->removeFromDesktop();
+}
+
+TEST_F (StepValuesView, TheMorphLaneSetsAStepsOwnMorphOrLeavesTheStepToTheKnob)
+{
+    auto pattern = plainSteps();
+    auto second = pattern.step (0, 1);
+    second.values.morph = 60;
+    pattern.setStep (0, 1, second);
+    processor.patterns.set (0, pattern);
+    Window window (processor);
+    auto& main = window.main();
+    auto& grid = window.focusedGrid();
+    showLane (window, Lane::morph);
+    EXPECT_EQ (window.button ("Lane").getButtonText(), "MORPH");
+    ASSERT_EQ (valuesOf (0, 0).morph, StepValues::noMorph) << "a step follows the knob until given a morph";
+
+    // One after the other on part A's step 1, each one undo step. The knob's
+    // lies below 0: a drag to the bottom, Shift+Down from 0 and a double-click
+    // go back to it.
+    const auto shiftKey = [&grid] (int code) { grid.keyPressed (juce::KeyPress (code, juce::ModifierKeys::shiftModifier, 0)); };
+    const auto centre = cellCentre (0, 0);
+    struct Edit { const char* what; std::function<void()> make; int morph; };
+    const Edit edits[] = {
+        { "up by 41 pixels from the knob's", [&] { drag (main, { centre, centre + P (0, -41) }); }, 40 },
+        { "past the top", [&] { drag (main, { centre, centre + P (0, -100) }); }, 100 },
+        { "to the bottom: the knob's again", [&] { drag (main, { centre, centre + P (0, 200) }); }, StepValues::noMorph },
+        { "Shift+Up from the knob's", [&] { shiftKey (juce::KeyPress::upKey); }, 0 },
+        { "Shift+Up", [&] { shiftKey (juce::KeyPress::upKey); }, 5 },
+        { "Shift+Down", [&] { shiftKey (juce::KeyPress::downKey); }, 0 },
+        { "Shift+Down from 0: the knob's", [&] { shiftKey (juce::KeyPress::downKey); }, StepValues::noMorph },
+        { "up by 61 pixels", [&] { drag (main, { centre, centre + P (0, -61) }); }, 60 },
+        { "a double-click: the knob's", [&] { doubleClick (main, centre); }, StepValues::noMorph },
+    };
+    int before = StepValues::noMorph;
+    for (const auto& e : edits)
+    {
+        e.make();
+        EXPECT_EQ (valuesOf (0, 0).morph, e.morph) << e.what;
+        processor.undoManager.undo();
+        EXPECT_EQ (valuesOf (0, 0).morph, before) << e.what << ": undone";
+        processor.undoManager.redo();
+        before = e.morph;
+    }
+    EXPECT_EQ (valuesOf (0, 0).velocity, 100) << "the other values stay";
+    window.editor->removeFromDesktop();
+
+    // MORPH draws a bar as high as the morph and a dash for the knob's; TRIG
+    // marks a step's own morph with a thin bar as high up its left edge.
+    const auto colours = StepLanes::coloursOf (main.getPartColour (0), false);
+    const auto valueBackground = colours.trigger.withMultipliedBrightness (0.4f);
+    const auto own = PatternView::cellArea (0, 1), knobs = PatternView::cellArea (0, 2);
+    const auto barTop = own.getBottom() - 10; // 60 % of 17 pixels
+    struct Point { const char* what; P at; juce::Colour expected; };
+    const Point morphLane[] = {
+        { "the bar", { own.getCentreX(), barTop + 1 }, colours.trigger },
+        { "above the bar", { own.getCentreX(), barTop - 2 }, valueBackground },
+        { "the knob's dash", knobs.getCentre(), colours.trigger },
+        { "above the dash", knobs.getCentre() + P (0, -4), valueBackground },
+    };
+    const Point trigLane[] = {
+        { "the mark", { own.getX(), own.getBottom() - 1 }, juce::Colours::white },
+        { "the mark's top", { own.getX() + 1, barTop + 1 }, juce::Colours::white },
+        { "above the mark", { own.getX(), barTop - 2 }, colours.trigger },
+        { "beside the mark", { own.getX() + 3, own.getBottom() - 1 }, colours.trigger },
+        { "no mark for the knob's", { knobs.getX(), knobs.getBottom() - 1 }, colours.trigger },
+    };
+    for (const auto& [lane, points] : { std::pair { Lane::morph, std::vector<Point> (std::begin (morphLane), std::end (morphLane)) },
+                                        std::pair { Lane::trig, std::vector<Point> (std::begin (trigLane), std::end (trigLane)) } })
+    {
+        showLane (window, lane);
+        const auto image = drawing::snapshot (main);
+        for (const auto& p : points)
+            EXPECT_TRUE (near (image.getPixelAt (p.at.x, p.at.y), p.expected)) << StepLanes::nameOf (lane) << ": " << p.what;
+    }
 }
 
 TEST_F (StepValuesView, ARowTakesItsOwnLengthByItsEndOrAnAltDragAndPlaysItsOwnPlayhead)

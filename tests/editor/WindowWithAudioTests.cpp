@@ -1,6 +1,6 @@
 // The window used while another thread renders and automates, as in a DAW:
 // pads, the window's polling of every control, kit and sound loads, the
-// randomiser and a sample export on its own thread. Run under ThreadSanitizer
+// randomiser, MORPH's knob and menu, and a sample export on its own thread. Run under ThreadSanitizer
 // by `make test-tsan`; in the plain build it checks that everything still
 // arrives where it should.
 
@@ -33,6 +33,7 @@ TEST_F (WindowWithAudio, UsedWhileAnotherThreadRendersAndAutomates)
         // What a host's automation moves from its audio thread.
         auto* cutoff = processor.parameters.getParameter ("C_Cutoff");
         auto* level = processor.parameters.getParameter ("E_Level");
+        auto* morph = processor.parameters.getParameter (ParameterIds::morph);
         juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 256);
         for (int block = 0; running; ++block)
         {
@@ -41,6 +42,8 @@ TEST_F (WindowWithAudio, UsedWhileAnotherThreadRendersAndAutomates)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 36 + block / 16 % 12, (juce::uint8) 90), 0);
             cutoff->setValueNotifyingHost ((float) (block % 100) / 100.0f);
             level->setValueNotifyingHost (0.5f + (float) (block % 10) / 40.0f);
+            if (block % 2 == 0)
+                morph->setValueNotifyingHost ((float) (block % 50) / 50.0f);
             processor.processBlock (buffer, midi);
             loudest = juce::jmax (loudest.load(), buffer.getMagnitude (0, 256));
             ++blocks;
@@ -69,6 +72,11 @@ TEST_F (WindowWithAudio, UsedWhileAnotherThreadRendersAndAutomates)
             panel->soundMenuChosen (1 + 13 * round);
             panel->selectRandomSound();
             click (*dynamic_cast<juce::Button*> (find (main, withText ("PARAM"))));
+            // The knob turned while the host automates it too, and B changed.
+            dragVertically (*find (main, withId (ParameterIds::morph)), round % 2 == 0 ? -40.0f : 40.0f);
+            main.morphKitChosen (1 + round % 4);
+            if (round % 3 == 0)
+                processor.soundsBActions.swap();
             runMessageLoop (MainComponent::timerPeriodMs + 10); // the window polls every control
         }
 

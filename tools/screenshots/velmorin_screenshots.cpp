@@ -363,6 +363,48 @@ const Picture pictures[] = {
           return pictureWithMenu (*w.editor);
       } },
 
+    { "morph-menu.png", []
+      {
+          Window w;
+          // The knob at 35 %, and its menu open on LOAD KIT AS B... and its
+          // FACTORY list, with the keys.
+          auto& knob = withTitle (w.main(), "Morph");
+          dynamic_cast<juce::Slider&> (knob).setValue (35.0, juce::sendNotificationSync);
+          openMenuWith (button (withTitle (w.main(), "Morph Menu")));
+          for (const auto key : { juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::rightKey, juce::KeyPress::rightKey })
+              currentMenu().keyPressed (juce::KeyPress (key));
+          settle();
+          return pictureWithMenu (*w.editor);
+      } },
+
+    { "pattern-morph.png", []
+      {
+          Window w;
+          button (withTitle (w.main(), "Show Pattern")).triggerClick();
+          settle();
+
+          // The MORPH lane of the start-up kit's pattern A: one drag along the
+          // KICK_Dust row from step 1 to 16, rising 100 pixels, gives its steps
+          // a line of morphs from the knob's (none) to 99 %; another gives
+          // three HAT_Conformance steps 50 %.
+          auto& view = w.main().getPatternView();
+          showLane (view, "MORPH");
+          auto& grid = withTitle (w.main(), "Pattern Grid");
+          const auto cellOf = [&] (int part, int step)
+          { return grid.getLocalPoint (&view, PatternView::cellArea (part, step).getCentre()).toFloat(); };
+          const auto dragAlong = [&] (int part, int from, int to, float rise)
+          {
+              const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+              grid.mouseDown (mouseEventAt (grid, cellOf (part, from), left));
+              grid.mouseDrag (mouseEventAt (grid, cellOf (part, to).translated (0.0f, -rise), left));
+              grid.mouseUp (mouseEventAt (grid, cellOf (part, to).translated (0.0f, -rise), {}));
+          };
+          dragAlong (0, 0, 15, 100.0f);
+          dragAlong (4, 0, 7, 51.0f);
+          settle();
+          return picture (*w.editor);
+      } },
+
     { "save-prompt.png", []
       {
           Window w;
