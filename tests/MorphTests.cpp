@@ -201,6 +201,7 @@ constexpr int twoBars = 192000; // at the start-up kit's tempo of 120 BPM
 
 TEST (Morph, AtZeroOrWithBEqualToAThePartsPlayTheirSoundsA)
 {
+    // The start-up kit's own B.
     MorphRig plain;
     const auto reference = plain.render (twoBars);
     ASSERT_GT (peakOf (reference), 0.01f);
@@ -210,7 +211,11 @@ TEST (Morph, AtZeroOrWithBEqualToAThePartsPlayTheirSoundsA)
     expectIdentical (withB.render (twoBars), reference, "knob at 0");
 
     // B = A, knob anywhere.
-    MorphRig sameB ([] (VelmorinAudioProcessor& p) { setPlainValue (p, ParameterIds::morph, 63.0f); });
+    MorphRig sameB ([] (VelmorinAudioProcessor& p)
+                    {
+                        p.soundsBActions.copySoundsToB();
+                        setPlainValue (p, ParameterIds::morph, 63.0f);
+                    });
     expectIdentical (sameB.render (twoBars), reference, "B = A at 63 %");
 }
 

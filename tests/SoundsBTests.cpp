@@ -71,6 +71,7 @@ TEST_F (SoundsBFiles, StateAndKitRoundTripsKeepBByteForByte)
 TEST_F (SoundsBFiles, WithoutBNothingIsWrittenAndLoadingSetsBToA)
 {
     VelmorinAudioProcessor processor;
+    processor.soundsBActions.copySoundsToB();
     const auto stateWithoutB = stateOf (processor);
     EXPECT_FALSE (juce::String::createStringFromData (stateWithoutB.getData(), (int) stateWithoutB.getSize())
                       .contains (SoundsBStorage::tag));
@@ -82,26 +83,30 @@ TEST_F (SoundsBFiles, WithoutBNothingIsWrittenAndLoadingSetsBToA)
     processor.soundsB.set (renamed);
     EXPECT_EQ (SoundsBStorage::toXml (processor.soundsB.get(), soundsA (processor)), nullptr);
 
-    // Whatever B was, a state, a kit or a factory kit without one sets it to A,
-    // also when kits keep the patterns.
+    // Whatever B was, a state or a kit without one sets it to A, and a factory
+    // kit brings its own, also when kits keep the patterns.
     processor.kits.loadsPatterns = false;
-    const std::function<void()> loads[] = {
-        [&] { processor.setStateInformation (stateWithoutB.getData(), (int) stateWithoutB.getSize()); },
-        [&] { processor.kits.loadFactoryKit (factoryKit (processor, "Glitch_Kit")); },
-        [&]
-        {
-            const auto file = juce::File::createTempFile (".vlp");
-            file.replaceWithText (makeKitXml ("Plain", 500.0f));
-            EXPECT_TRUE (processor.kits.loadKitFile (file).wasOk());
-            file.deleteFile();
-        },
+    const std::pair<std::function<void()>, bool> loads[] = {
+        { [&] { processor.setStateInformation (stateWithoutB.getData(), (int) stateWithoutB.getSize()); }, false },
+        { [&]
+          {
+              const auto file = juce::File::createTempFile (".vlp");
+              file.replaceWithText (makeKitXml ("Plain", 500.0f));
+              EXPECT_TRUE (processor.kits.loadKitFile (file).wasOk());
+              file.deleteFile();
+          },
+          false },
+        { [&] { processor.kits.loadFactoryKit (factoryKit (processor, "Glitch_Kit")); }, true },
     };
-    for (const auto& load : loads)
+    for (const auto& [load, bringsB] : loads)
     {
         giveB (processor);
         load();
-        EXPECT_TRUE (sameSounds (processor.soundsB.get(), soundsA (processor)));
+        EXPECT_EQ (! sameSounds (processor.soundsB.get(), soundsA (processor)), bringsB);
     }
+    VelmorinAudioProcessor fresh;
+    fresh.kits.loadFactoryKit (factoryKit (fresh, "Glitch_Kit"));
+    EXPECT_TRUE (sameSounds (processor.soundsB.get(), fresh.soundsB.get())) << "the kit's own B";
 }
 
 TEST (SoundsBStorage, DropsMalformedDataValueByValue)

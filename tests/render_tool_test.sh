@@ -212,6 +212,16 @@ else
   echo "FAIL: --morph and --kit-b: morph 0, a kit as its own B or its B at 100 renders wrongly"; failures=$((failures + 1))
 fi
 
+# A sweep that stays at 100 is the knob held there; one from 0 is neither end.
+"$render" --kit Technoid_Kit --pattern A --bars 1 --seed 3 --tail 0.3 --morph 100 --morph-to 100 --output "$work/sweep_held.wav" >/dev/null 2>&1
+"$render" --kit Technoid_Kit --pattern A --bars 1 --seed 3 --tail 0.3 --morph-to 100 --output "$work/sweep_up.wav" >/dev/null 2>&1
+if cmp -s "$work/morph_b.wav" "$work/sweep_held.wav" && [ -s "$work/sweep_up.wav" ] \
+   && ! cmp -s "$work/sweep_up.wav" "$work/morph_plain.wav" && ! cmp -s "$work/sweep_up.wav" "$work/morph_b.wav"; then
+  echo "ok: --morph-to"
+else
+  echo "FAIL: --morph-to: a sweep renders wrongly"; failures=$((failures + 1))
+fi
+
 # A kit file as B, resolved as --kit resolves it: as its own B it changes
 # nothing; as the default kit's B it changes note 60's sound.
 printf '<Velmorin><PARAM id="C_Carrier_Freq" value="900"/><PARAM id="C_Amp_Env_Release" value="40"/></Velmorin>' > "$work/other.vlp"

@@ -77,6 +77,9 @@ juce::AudioBuffer<float> renderOffline (VelmorinAudioProcessor& processor,
             midi.addEvent (message, juce::jmax (0, position - start));
         }
 
+        if (settings.beforeBlock)
+            settings.beforeBlock ((double) start / (double) totalSamples);
+
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, length);
         processor.processBlock (view, midi);
 

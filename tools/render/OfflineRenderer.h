@@ -2,6 +2,8 @@
 
 #include "PluginProcessor.h"
 
+#include <functional>
+
 // Renders a MIDI sequence (timestamps in seconds) through a processor, block by
 // block, the way a host would.
 struct OfflineRenderSettings
@@ -15,6 +17,10 @@ struct OfflineRenderSettings
     // notes at this tempo (none when 0), as a DAW's would for the sequencer.
     double transportQuarters = 0.0;
     double transportBpm = 120.0;
+
+    // Called before every block with how far the render has come (0 to 1),
+    // as a host's automation would move a parameter.
+    std::function<void (double progress)> beforeBlock;
 };
 
 // The host-side buffer of every output channel for the whole render. In

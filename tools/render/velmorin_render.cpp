@@ -43,6 +43,8 @@ const char* const usage =
     "  --morph PERCENT     the Morph knob for the whole render, 0 to 100: how far every\n"
     "                      part has gone from its sound A to its sound B (default: 0,\n"
     "                      or the state's)\n"
+    "  --morph-to PERCENT  the knob moves block by block, in a straight line from\n"
+    "                      --morph (or 0) to this value over the whole render\n"
     "  --state FILE        start from a saved host state\n"
     "  --seed N            seed every random generator: the same seed, MIDI and kit\n"
     "                      give identical files (default: a fresh random seed)\n"
@@ -56,7 +58,7 @@ struct Options
     juce::File sfzFolder;
     int variations = 1;
     juce::String kit, kitB;
-    std::optional<float> morph;
+    std::optional<float> morph, morphTo;
     juce::File state;
     std::optional<juce::int64> seed;
     int pattern = -1;
@@ -183,6 +185,8 @@ Options parseArguments (const juce::StringArray& args)
         }
         else if (arg == "--morph")
             options.morph = (float) numberArgument (args, i, 0.0, 100.0);
+        else if (arg == "--morph-to")
+            options.morphTo = (float) numberArgument (args, i, 0.0, 100.0);
         else if (arg.startsWith ("-"))
             throw UsageError { "unknown option " + arg };
         else if (options.midiFile == juce::File())
@@ -202,8 +206,8 @@ Options parseArguments (const juce::StringArray& args)
     if (options.fill && options.pattern < 0)
         throw UsageError { "--fill plays a pattern: name it with --pattern" };
     // The SFZ export plays the sounds A; a MIDI file holds notes only.
-    if ((options.morph || options.kitB.isNotEmpty()) && (options.sfzFolder != juce::File() || options.midiOut != juce::File()))
-        throw UsageError { "--morph and --kit-b play sounds B, which --sfz and --midi-out do not write" };
+    if ((options.morph || options.morphTo || options.kitB.isNotEmpty()) && (options.sfzFolder != juce::File() || options.midiOut != juce::File()))
+        throw UsageError { "--morph, --morph-to and --kit-b play sounds B, which --sfz and --midi-out do not write" };
 
     return options;
 }
@@ -441,7 +445,15 @@ int run (const juce::StringArray& args)
     if (options.pattern >= 0)
         setUpPattern (processor, options);
 
-    const auto audio = renderOffline (processor, sequence, options.render);
+    auto render = options.render;
+    if (options.morphTo)
+    {
+        auto* morph = processor.parameters.getParameter (ParameterIds::morph);
+        const auto from = options.morph.value_or (0.0f), to = *options.morphTo;
+        render.beforeBlock = [morph, from, to] (double progress)
+        { morph->setValueNotifyingHost (morph->convertTo0to1 (from + (to - from) * (float) progress)); };
+    }
+    const auto audio = renderOffline (processor, sequence, render);
     const auto rate = options.render.sampleRate;
 
     if (! options.render.multiOut)
