@@ -217,6 +217,20 @@ TEST (Morph, AtZeroOrWithBEqualToAThePartsPlayTheirSoundsA)
                         setPlainValue (p, ParameterIds::morph, 63.0f);
                     });
     expectIdentical (sameB.render (twoBars), reference, "B = A at 63 %");
+
+    // B = A, and every step of the pattern at a morph of its own.
+    MorphRig ownSteps ([] (VelmorinAudioProcessor& p)
+                       {
+                           p.soundsBActions.copySoundsToB();
+                           for (int part = 0; part < numParts; ++part)
+                               for (int step = 0; step < PatternBank::maxSteps; ++step)
+                               {
+                                   auto s = p.patterns.getStep (0, part, step);
+                                   s.values.morph = (std::int8_t) (step * 3);
+                                   p.patterns.setStep (0, part, step, s);
+                               }
+                       });
+    expectIdentical (ownSteps.render (twoBars), reference, "B = A with morph steps");
 }
 
 TEST (Morph, AtAHundredThePartsPlayBAsIfLoadedAsA)

@@ -46,6 +46,9 @@ public:
     // At another morph (0 to 1).
     PartValues valuesAt (float amount) const noexcept;
 
+    // Whether B differs from A in a value it holds: else every morph plays A.
+    bool hasOwnB() const noexcept { return bDiffers; }
+
     // Changes whenever A or B changes, not when only the knob moves.
     std::uint32_t soundGeneration() const noexcept { return generation; }
 

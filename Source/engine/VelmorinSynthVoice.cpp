@@ -79,7 +79,9 @@ void VelmorinSynthVoice::startNote (int midiNoteNumber, float noteVelocity, juce
     // The part changes before the trigger decision: a failed trigger on a stolen
     // voice lets the old sound continue on the new part's channel.
     currentPart = partForNote (midiNoteNumber);
-    ownMorph = noteMorphSource != nullptr && morphedParts != nullptr ? *noteMorphSource : -1.0f;
+    // On a part whose B is its A, every morph plays the hit as the knob does.
+    ownMorph = noteMorphSource != nullptr && morphedParts != nullptr && morphedParts[currentPart].hasOwnB() ? *noteMorphSource
+                                                                                                            : -1.0f;
     outputGain = 1.0f;
     if (ownMorph >= 0.0f)
     {
