@@ -578,7 +578,7 @@ juce::PopupMenu MainComponent::createMorphMenu()
 
     juce::PopupMenu menu;
     menu.addItem ("COPY SOUNDS TO B", action (&SoundsBActions::copySoundsToB));
-    menu.addSubMenu ("LOAD KIT AS B...", kits);
+    menu.addSubMenu (juce::String (juce::CharPointer_UTF8 ("LOAD KIT AS B\xe2\x80\xa6")), kits);
     menu.addItem ("SWAP A AND B", action (&SoundsBActions::swap));
     // B = A: the morph then changes nothing.
     menu.addItem ("CLEAR B", action (&SoundsBActions::copySoundsToB));

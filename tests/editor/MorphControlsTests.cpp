@@ -184,7 +184,7 @@ TEST_F (MorphControls, EachMenuItemChangesBInOneUndoStep)
     const auto menu = main.createMorphMenu();
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         items.push_back (it.getItem().text);
-    EXPECT_EQ (items, (std::vector<juce::String> { "COPY SOUNDS TO B", "LOAD KIT AS B...", "SWAP A AND B", "CLEAR B" }));
+    EXPECT_EQ (items, (std::vector<juce::String> { "COPY SOUNDS TO B", juce::String (juce::CharPointer_UTF8 ("LOAD KIT AS B\xe2\x80\xa6")), "SWAP A AND B", "CLEAR B" }));
 
     // The kits are listed, and numbered, as the kit menu lists them.
     for (const auto* list : { "FACTORY", "USER" })

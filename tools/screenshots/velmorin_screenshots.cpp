@@ -366,7 +366,7 @@ const Picture pictures[] = {
     { "morph-menu.png", []
       {
           Window w;
-          // The knob at 35 %, and its menu open on LOAD KIT AS B... and its
+          // The knob at 35 %, and its menu open on LOAD KIT AS B… and its
           // FACTORY list, with the keys.
           auto& knob = withTitle (w.main(), "Morph");
           dynamic_cast<juce::Slider&> (knob).setValue (35.0, juce::sendNotificationSync);
