@@ -352,3 +352,49 @@ void BM_ProcessorWithSequencer (benchmark::State& state)
     reportRealTimeFactor (state, blockSize);
 }
 BENCHMARK (BM_ProcessorWithSequencer)->ArgName ("everyStepValue")->Arg (0)->Arg (1);
+
+// A whole block at the sizes hosts ask for: 16 busy voices (HIGH, every amp
+// release at its maximum), every part on every 1/16 step of a host playing at
+// 120 BPM, sounds B with the knob at 40 % and every other step at a morph of
+// its own.
+void BM_ProcessorBlock (benchmark::State& state)
+{
+    const auto size = (int) state.range (0);
+    VelmorinAudioProcessor processor;
+    setPlain (processor, "polyphony", 2.0f);
+    holdEveryPart (processor);
+    makeEveryPartBusy (processor);
+    auto b = SoundsB::fromParameters (processor.parameters, processor.soundNames);
+    for (auto& sound : b)
+    {
+        sound.values[(size_t) PartParam::carrierFreq] = 880.0f;
+        sound.values[(size_t) PartParam::cutoff] = 2500.0f;
+    }
+    processor.soundsB.set (b);
+    setPlain (processor, ParameterIds::morph, 40.0f);
+    setPlain (processor, ParameterIds::sequencerOn, 1.0f);
+    processor.patterns.clear();
+    for (int part = 0; part < PatternBank::numParts; ++part)
+        for (int step = 0; step < 16; ++step)
+        {
+            Step s;
+            s.trigger = true;
+            s.values.morph = (std::int8_t) (step % 2 == 0 ? 10 * (step % 10) : StepValues::noMorph);
+            processor.patterns.setStep (0, part, step, s);
+        }
+
+    SteadyHost host;
+    processor.setPlayHead (&host);
+    processor.prepareToPlay (rate, size);
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), size);
+    juce::MidiBuffer none;
+    for (auto _ : state)
+    {
+        processor.processBlock (buffer, none);
+        host.advance (size);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    processor.setPlayHead (nullptr);
+    reportRealTimeFactor (state, size);
+}
+BENCHMARK (BM_ProcessorBlock)->ArgName ("block")->Arg (16)->Arg (32)->Arg (64)->Arg (128)->Arg (512);
