@@ -90,7 +90,11 @@ VelmorinAudioProcessor::VelmorinAudioProcessor()
       parameters (*this, &undoManager, "Velmorin", createParameterLayout())
 {
     for (int part = 0; part < numParts; ++part)
+    {
         partValuePointers[(size_t) part] = lookUpPartValuePointers (parameters, part);
+        for (int i = 0; i < numPartParameters; ++i)
+            parameters.addParameterListener (partParameterIdString ((PartParam) i, part), &partChanges[(size_t) part]);
+    }
 
     outputAmplitudeValue = parameters.getRawParameterValue (ParameterIds::outputAmplitude);
     polyphonyValue = parameters.getRawParameterValue (ParameterIds::polyphony);
@@ -270,6 +274,10 @@ void VelmorinAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
 VelmorinAudioProcessor::~VelmorinAudioProcessor()
 {
+    for (int part = 0; part < numParts; ++part)
+        for (int i = 0; i < numPartParameters; ++i)
+            parameters.removeParameterListener (partParameterIdString ((PartParam) i, part), &partChanges[(size_t) part]);
+
     if (settingsFile != nullptr)
         (void) settingsFile->saveIfNeeded();
 }
@@ -401,11 +409,24 @@ float VelmorinAudioProcessor::DecibelsToGain::operator() (float dB) noexcept
 
 void VelmorinAudioProcessor::readPartSettings()
 {
-    anySolo = false;
+    // Mostly nothing moved, and a part is read again only when something did.
     const auto morph = morphValue->load (std::memory_order_relaxed) * 0.01f;
+    const auto soundsBChange = soundsB.changeCount();
+    const auto everyPart = morph != lastMorph || soundsBChange != lastSoundsBChange;
+    lastMorph = morph;
+    lastSoundsBChange = soundsBChange;
 
+    anySolo = false;
     for (size_t part = 0; part < (size_t) numParts; ++part)
     {
+        auto& changed = partChanges[part].changed;
+        const auto partChanged = changed.load (std::memory_order_relaxed) && changed.exchange (false, std::memory_order_acquire);
+        if (! partChanged && ! everyPart)
+        {
+            anySolo = anySolo || soloFlags[part];
+            continue;
+        }
+
         auto& morphed = morphedParts[part];
         morphed.update (partValuePointers[part].read(), soundsB.read ((int) part), morph);
         partSettings[part] = morphed.settings();

@@ -181,6 +181,18 @@ private:
     static float rootMeanSquare (const float* samples, int numSamples) noexcept;
 
     std::array<PartValuePointers, numParts> partValuePointers;
+
+    // Marks its part to be read again by the next block when one of the
+    // part's parameters moved, on whichever thread moved it; the framework
+    // calls it once the new value can be read.
+    struct PartChangeListener : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float) override { changed.store (true, std::memory_order_release); }
+        std::atomic<bool> changed { true };
+    };
+    std::array<PartChangeListener, numParts> partChanges;
+    float lastMorph = -1.0f;
+    std::uint32_t lastSoundsBChange = 0;
     std::atomic<float>* outputAmplitudeValue = nullptr;
     std::atomic<float>* polyphonyValue = nullptr;
     std::atomic<float>* morphValue = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace testing_helpers;
 
@@ -373,4 +374,72 @@ TEST_F (ProcessorTest, RepeatedNotesTakeFurtherVoicesThenSteal)
                 ASSERT_TRUE (std::isfinite (out.getSample (c, i)));
     }
     EXPECT_EQ (processor.getNumVoices(), 8);
+}
+
+// A part is read again only when one of its parameters moved: every way a
+// value can move reaches the very next block.
+TEST (ProcessorParameterChanges, EveryRouteReachesTheNextBlock)
+{
+    struct Route
+    {
+        const char* name;
+        std::function<void (VelmorinAudioProcessor&, juce::MidiBuffer&)> muteAllParts;
+    };
+    const Route routes[] = {
+        { "host automation",
+          [] (VelmorinAudioProcessor& p, juce::MidiBuffer&)
+          {
+              for (int part = 0; part < 12; ++part)
+                  p.parameters.getParameter (partParameterIdString (PartParam::mute, part))->setValueNotifyingHost (1.0f);
+          } },
+        { "a kit",
+          [] (VelmorinAudioProcessor& p, juce::MidiBuffer&)
+          {
+              auto kit = p.kits.currentKit().createXml();
+              for (auto* param : kit->getChildWithTagNameIterator ("PARAM"))
+                  if (param->getStringAttribute ("id").endsWith ("_Mute"))
+                      param->setAttribute ("value", 1.0);
+              p.kits.loadFactoryKit (*kit);
+          } },
+        { "a learnt controller, in the block itself",
+          [] (VelmorinAudioProcessor& p, juce::MidiBuffer& midi)
+          {
+              for (int part = 0; part < 12; ++part)
+              {
+                  p.ccMapper.lastCC = 20 + part;
+                  p.ccMapper.assignLastCC (partParameterIdString (PartParam::mute, part));
+                  midi.addEvent (juce::MidiMessage::controllerEvent (1, 20 + part, 127), 0);
+              }
+          } },
+    };
+
+    for (const auto& route : routes)
+    {
+        ProcessorRig rig;
+        setPlainValue (rig.processor, "polyphony", 2.0f); // a voice for every part
+        rig.settle();
+        const auto everyPart = [] (juce::MidiBuffer& midi)
+        {
+            for (int note = 48; note < 60; ++note)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
+        };
+        // The meters show what each part played in the block.
+        const auto partsHeard = [&rig]
+        {
+            int heard = 0;
+            for (const auto& level : rig.processor.partLevels)
+                heard += level.load() > 0.0f ? 1 : 0;
+            return heard;
+        };
+        juce::MidiBuffer first;
+        everyPart (first);
+        rig.process (blockSize, first);
+        ASSERT_EQ (partsHeard(), 12) << route.name;
+
+        juce::MidiBuffer second;
+        route.muteAllParts (rig.processor, second);
+        everyPart (second);
+        rig.process (blockSize, second);
+        EXPECT_EQ (partsHeard(), 0) << route.name;
+    }
 }

@@ -30,6 +30,7 @@ void SoundsB::set (const Set& sounds)
             published[part][(size_t) i].store (values[(size_t) i], std::memory_order_relaxed);
         }
     }
+    changes.fetch_add (1, std::memory_order_release);
 }
 
 PartValues SoundsB::read (int part) const noexcept

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 // The second set of sounds that MORPH carries the kit to: for each part the
 // values a sound holds (SoundMorph::isMorphed) and the sound's name. The
@@ -35,10 +36,14 @@ public:
     // Any thread: the part's values as last set.
     PartValues read (int part) const noexcept;
 
+    // Any thread: counts the sets, each once its values can be read.
+    std::uint32_t changeCount() const noexcept { return changes.load (std::memory_order_acquire); }
+
     // The sounds the parameters (A) hold now, with their names.
     static Set fromParameters (juce::AudioProcessorValueTreeState&, const juce::StringArray& soundNames);
 
 private:
     Set current;
     std::array<std::array<std::atomic<float>, numPartParameters>, numParts> published;
+    std::atomic<std::uint32_t> changes { 0 };
 };
