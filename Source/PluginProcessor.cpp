@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
+#include "engine/Lanes.h"
 #include "engine/VelmorinSynthSound.h"
 #include "engine/VelmorinSynthVoice.h"
 #include "state/ExternalXml.h"
@@ -507,10 +508,7 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
             continue;
 
         auto* samples = buffer.getWritePointer (channel);
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = juce::dsp::FastMathApproximations::tanh (samples[i]);
-
+        softClip (samples, numSamples);
         outputHighPass.process (channel, samples, numSamples);
     }
 }
@@ -555,6 +553,14 @@ StepSequencer::Settings VelmorinAudioProcessor::sequencerSettings() const noexce
     return settings;
 }
 
+VELMORIN_RENDER_CLONES
+void VelmorinAudioProcessor::softClip (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = juce::dsp::FastMathApproximations::tanh (samples[i]);
+}
+
+VELMORIN_RENDER_CLONES
 void VelmorinAudioProcessor::renderPart (int part, juce::AudioBuffer<float>& buffer, bool toOwnBus, int numSamples)
 {
     const auto index = (size_t) part;
@@ -654,6 +660,7 @@ void VelmorinAudioProcessor::renderPart (int part, juce::AudioBuffer<float>& buf
     partLevels[index].store (rootMeanSquare (samples, numSamples), std::memory_order_relaxed);
 }
 
+VELMORIN_RENDER_CLONES
 float VelmorinAudioProcessor::rootMeanSquare (const float* samples, int numSamples) noexcept
 {
     if (numSamples <= 0)

@@ -179,6 +179,7 @@ private:
     StepSequencer::Transport readTransport();
     void renderPart (int part, juce::AudioBuffer<float>& buffer, bool toOwnBus, int numSamples);
     static float rootMeanSquare (const float* samples, int numSamples) noexcept;
+    static void softClip (float* samples, int numSamples) noexcept;
 
     std::array<PartValuePointers, numParts> partValuePointers;
 

@@ -105,17 +105,8 @@ PartEngineSettings makePartEngineSettings (const PartValues& v) noexcept
 
 bool SoundMorph::isMorphed (PartParam param) noexcept
 {
-    switch (param)
-    {
-        case PartParam::pan:
-        case PartParam::triggerProbability:
-        case PartParam::velocityRandomAmount:
-        case PartParam::solo:
-        case PartParam::mute:
-            return false;
-        default:
-            return true;
-    }
+    return param != PartParam::pan && param != PartParam::triggerProbability && param != PartParam::velocityRandomAmount
+           && param != PartParam::solo && param != PartParam::mute;
 }
 
 PartValues SoundMorph::between (const PartValues& a, const PartValues& b, float amount) noexcept
