@@ -1,5 +1,7 @@
 #include "OutputHighPass.h"
 
+#include "engine/Lanes.h"
+
 OutputHighPass::OutputHighPass()
     : coefficients (juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, cutoffHz))
 {
@@ -20,10 +22,17 @@ void OutputHighPass::prepare (double newSampleRate, int numChannels)
     resting.assign ((size_t) numChannels, 1);
 }
 
+VELMORIN_RENDER_CLONES
 bool OutputHighPass::isSilent (const float* samples, int numSamples) noexcept
 {
-    const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
-    return range.getStart() == 0.0f && range.getEnd() == 0.0f;
+    // A sounding block mostly shows it at its first sample; the rest is
+    // counted rather than left early, which the compiler does several at a time.
+    if (numSamples > 0 && samples[0] != 0.0f)
+        return false;
+    int sounding = 0;
+    for (int i = 0; i < numSamples; ++i)
+        sounding += samples[i] != 0.0f;
+    return sounding == 0;
 }
 
 bool OutputHighPass::isResting (int channel) const noexcept
