@@ -197,6 +197,41 @@ void BM_ProcessorMorph (benchmark::State& state)
 }
 BENCHMARK (BM_ProcessorMorph)->ArgName ("ownMorph")->Arg (0)->Arg (1);
 
+// The same with the knob swept a little further every block, as automation
+// of a slow morph moves it.
+void BM_ProcessorMorphSweep (benchmark::State& state)
+{
+    VelmorinAudioProcessor processor;
+    setPlain (processor, "polyphony", 2.0f);
+    holdEveryPart (processor);
+    makeEveryPartBusy (processor);
+    auto b = SoundsB::fromParameters (processor.parameters, processor.soundNames);
+    for (auto& sound : b)
+    {
+        sound.values[(size_t) PartParam::carrierFreq] = 880.0f;
+        sound.values[(size_t) PartParam::cutoff] = 2500.0f;
+        sound.values[(size_t) PartParam::ampEnvReleaseCurve] = 4.0f;
+    }
+    processor.soundsB.set (b);
+    processor.prepareToPlay (rate, blockSize);
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
+    auto* morph = processor.parameters.getParameter (ParameterIds::morph);
+
+    juce::MidiBuffer hits, none;
+    for (int i = 0; i < 16; ++i)
+        hits.addEvent (juce::MidiMessage::noteOn (1, 36 + i, 1.0f), i);
+
+    int block = 0;
+    for (auto _ : state)
+    {
+        morph->setValueNotifyingHost ((float) (block % 1000) / 1000.0f);
+        processor.processBlock (buffer, (block++ % 375) == 0 ? hits : none);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealTimeFactor (state, blockSize);
+}
+BENCHMARK (BM_ProcessorMorphSweep);
+
 void BM_ProcessorIdle (benchmark::State& state)
 {
     VelmorinAudioProcessor processor;
