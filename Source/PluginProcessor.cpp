@@ -442,115 +442,24 @@ void VelmorinAudioProcessor::readPartSettings()
     }
 }
 
-void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+// Defined before processBlock: clang gives a function its copies for wider
+// vectors only when they come with its first use.
+VELMORIN_RENDER_CLONES
+float VelmorinAudioProcessor::rootMeanSquare (const float* samples, int numSamples) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
+    if (numSamples <= 0)
+        return 0.0f;
 
-    updateVoiceCount();
-    handleProgramChange (midi);
-    ccMapper.processMidi (midi);
+    // Four sums side by side, which the compiler keeps in one register.
+    double sums[4] {};
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+        for (int k = 0; k < 4; ++k)
+            sums[k] += (double) samples[i + k] * (double) samples[i + k];
+    for (; i < numSamples; ++i)
+        sums[0] += (double) samples[i] * (double) samples[i];
 
-    const auto totalOutputChannels = getTotalNumOutputChannels();
-    const auto numSamples = buffer.getNumSamples();
-    const auto multiOut = multiOutState.load (std::memory_order_relaxed) && totalOutputChannels != 2;
-
-    readPartSettings();
-    padHits.drain ([this] (PadHitQueue::Hit hit)
-                   { synth.noteOn (1, VelmorinSynthVoice::padNote (hit.part), (float) hit.velocity / 127.0f); });
-    outputGainSmoother.setTargetValue (outputGain (outputAmplitudeValue->load (std::memory_order_relaxed)));
-
-    // A host that breaks its promise about the block size gets a reallocation
-    // rather than a write past the end of the buffers.
-    if (numSamples > partBuffer.getNumSamples())
-    {
-        partBuffer.setSize (partBufferChannels, numSamples, false, false, true);
-        partBuffer.clear();
-        outputGainBuffer.setSize (1, numSamples, false, false, true);
-    }
-
-    buffer.clear();
-    // The own channels are cleared after use, and mostly unused.
-    for (int part = 0; part < numParts; ++part)
-        partBuffer.clear (part, 0, numSamples);
-
-    // The sequencer's hits take the road of MIDI notes.
-    sequencerHits.clear();
-    sequencer.process (readTransport(), sequencerSettings(), patterns, numSamples, sequencerHits);
-    const auto* notes = &midi;
-    if (! sequencerHits.isEmpty())
-    {
-        notesWithHits.clear();
-        notesWithHits.addEvents (midi, 0, -1, 0);
-        notesWithHits.addEvents (sequencerHits, 0, -1, 0);
-        notes = &notesWithHits;
-    }
-
-    synth.renderNextBlock (partBuffer, *notes, 0, numSamples);
-    ownChannelsWritten = synth.takeOwnChannelsWritten();
-
-    auto* outputGains = outputGainBuffer.getWritePointer (0);
-    for (int i = 0; i < numSamples; ++i)
-        outputGains[i] = outputGainSmoother.getNextValue();
-
-    touchedChannels = 0;
-    for (int part = 0; part < numParts; ++part)
-        renderPart (part, buffer, multiOut, numSamples);
-
-    for (int part = 0; part < numParts; ++part)
-        if ((ownChannelsWritten >> part) & 1)
-            partBuffer.clear (numParts + part, 0, numSamples);
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-    {
-        // Silence through a filter at rest stays silence: nothing to do.
-        const auto touched = channel >= 64 || (touchedChannels >> channel) & 1;
-        if (! touched && outputHighPass.isResting (channel))
-            continue;
-
-        auto* samples = buffer.getWritePointer (channel);
-        softClip (samples, numSamples);
-        outputHighPass.process (channel, samples, numSamples);
-    }
-}
-
-StepSequencer::Transport VelmorinAudioProcessor::readTransport()
-{
-    StepSequencer::Transport transport;
-    if (auto* host = getPlayHead())
-    {
-        if (const auto position = host->getPosition())
-        {
-            transport.playing = position->getIsPlaying();
-            if (const auto ppq = position->getPpqPosition())
-                transport.ppq = *ppq;
-            if (const auto bpm = position->getBpm())
-                transport.bpm = *bpm;
-            if (const auto loop = position->getLoopPoints(); loop && position->getIsLooping() && loop->ppqEnd > loop->ppqStart)
-                transport.loopEnd = loop->ppqEnd;
-        }
-    }
-    hostTempo.store (transport.bpm.value_or (0.0), std::memory_order_relaxed);
-    return transport;
-}
-
-std::optional<double> VelmorinAudioProcessor::getHostTempo() const noexcept
-{
-    const auto bpm = hostTempo.load (std::memory_order_relaxed);
-    return std::isfinite (bpm) && bpm > 0.0 ? std::optional<double> (bpm) : std::nullopt;
-}
-
-StepSequencer::Settings VelmorinAudioProcessor::sequencerSettings() const noexcept
-{
-    const auto value = [this] (int index) { return sequencerValues[(size_t) index]->load (std::memory_order_relaxed); };
-    StepSequencer::Settings settings;
-    settings.on = value (0) > 0.5f;
-    settings.pattern = juce::roundToInt (value (1));
-    settings.rateIndex = juce::roundToInt (value (2));
-    settings.swing = value (3);
-    settings.fillRateIndex = juce::roundToInt (value (4));
-    settings.tempo = value (5);
-    settings.fill = value (6) > 0.5f;
-    return settings;
+    return (float) std::sqrt (((sums[0] + sums[1]) + (sums[2] + sums[3])) / numSamples);
 }
 
 VELMORIN_RENDER_CLONES
@@ -660,22 +569,115 @@ void VelmorinAudioProcessor::renderPart (int part, juce::AudioBuffer<float>& buf
     partLevels[index].store (rootMeanSquare (samples, numSamples), std::memory_order_relaxed);
 }
 
-VELMORIN_RENDER_CLONES
-float VelmorinAudioProcessor::rootMeanSquare (const float* samples, int numSamples) noexcept
+void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    if (numSamples <= 0)
-        return 0.0f;
+    juce::ScopedNoDenormals noDenormals;
 
-    // Four sums side by side, which the compiler keeps in one register.
-    double sums[4] {};
-    int i = 0;
-    for (; i + 4 <= numSamples; i += 4)
-        for (int k = 0; k < 4; ++k)
-            sums[k] += (double) samples[i + k] * (double) samples[i + k];
-    for (; i < numSamples; ++i)
-        sums[0] += (double) samples[i] * (double) samples[i];
+    updateVoiceCount();
+    handleProgramChange (midi);
+    ccMapper.processMidi (midi);
 
-    return (float) std::sqrt (((sums[0] + sums[1]) + (sums[2] + sums[3])) / numSamples);
+    const auto totalOutputChannels = getTotalNumOutputChannels();
+    const auto numSamples = buffer.getNumSamples();
+    const auto multiOut = multiOutState.load (std::memory_order_relaxed) && totalOutputChannels != 2;
+
+    readPartSettings();
+    padHits.drain ([this] (PadHitQueue::Hit hit)
+                   { synth.noteOn (1, VelmorinSynthVoice::padNote (hit.part), (float) hit.velocity / 127.0f); });
+    outputGainSmoother.setTargetValue (outputGain (outputAmplitudeValue->load (std::memory_order_relaxed)));
+
+    // A host that breaks its promise about the block size gets a reallocation
+    // rather than a write past the end of the buffers.
+    if (numSamples > partBuffer.getNumSamples())
+    {
+        partBuffer.setSize (partBufferChannels, numSamples, false, false, true);
+        partBuffer.clear();
+        outputGainBuffer.setSize (1, numSamples, false, false, true);
+    }
+
+    buffer.clear();
+    // The own channels are cleared after use, and mostly unused.
+    for (int part = 0; part < numParts; ++part)
+        partBuffer.clear (part, 0, numSamples);
+
+    // The sequencer's hits take the road of MIDI notes.
+    sequencerHits.clear();
+    sequencer.process (readTransport(), sequencerSettings(), patterns, numSamples, sequencerHits);
+    const auto* notes = &midi;
+    if (! sequencerHits.isEmpty())
+    {
+        notesWithHits.clear();
+        notesWithHits.addEvents (midi, 0, -1, 0);
+        notesWithHits.addEvents (sequencerHits, 0, -1, 0);
+        notes = &notesWithHits;
+    }
+
+    synth.renderNextBlock (partBuffer, *notes, 0, numSamples);
+    ownChannelsWritten = synth.takeOwnChannelsWritten();
+
+    auto* outputGains = outputGainBuffer.getWritePointer (0);
+    for (int i = 0; i < numSamples; ++i)
+        outputGains[i] = outputGainSmoother.getNextValue();
+
+    touchedChannels = 0;
+    for (int part = 0; part < numParts; ++part)
+        renderPart (part, buffer, multiOut, numSamples);
+
+    for (int part = 0; part < numParts; ++part)
+        if ((ownChannelsWritten >> part) & 1)
+            partBuffer.clear (numParts + part, 0, numSamples);
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        // Silence through a filter at rest stays silence: nothing to do.
+        const auto touched = channel >= 64 || (touchedChannels >> channel) & 1;
+        if (! touched && outputHighPass.isResting (channel))
+            continue;
+
+        auto* samples = buffer.getWritePointer (channel);
+        softClip (samples, numSamples);
+        outputHighPass.process (channel, samples, numSamples);
+    }
+}
+
+StepSequencer::Transport VelmorinAudioProcessor::readTransport()
+{
+    StepSequencer::Transport transport;
+    if (auto* host = getPlayHead())
+    {
+        if (const auto position = host->getPosition())
+        {
+            transport.playing = position->getIsPlaying();
+            if (const auto ppq = position->getPpqPosition())
+                transport.ppq = *ppq;
+            if (const auto bpm = position->getBpm())
+                transport.bpm = *bpm;
+            if (const auto loop = position->getLoopPoints(); loop && position->getIsLooping() && loop->ppqEnd > loop->ppqStart)
+                transport.loopEnd = loop->ppqEnd;
+        }
+    }
+    hostTempo.store (transport.bpm.value_or (0.0), std::memory_order_relaxed);
+    return transport;
+}
+
+std::optional<double> VelmorinAudioProcessor::getHostTempo() const noexcept
+{
+    const auto bpm = hostTempo.load (std::memory_order_relaxed);
+    return std::isfinite (bpm) && bpm > 0.0 ? std::optional<double> (bpm) : std::nullopt;
+}
+
+StepSequencer::Settings VelmorinAudioProcessor::sequencerSettings() const noexcept
+{
+    const auto value = [this] (int index) { return sequencerValues[(size_t) index]->load (std::memory_order_relaxed); };
+    StepSequencer::Settings settings;
+    settings.on = value (0) > 0.5f;
+    settings.pattern = juce::roundToInt (value (1));
+    settings.rateIndex = juce::roundToInt (value (2));
+    settings.swing = value (3);
+    settings.fillRateIndex = juce::roundToInt (value (4));
+    settings.tempo = value (5);
+    settings.fill = value (6) > 0.5f;
+    return settings;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
