@@ -156,6 +156,22 @@ void BM_ProcessorVoices (benchmark::State& state)
 BENCHMARK (BM_ProcessorVoices)->ArgNames ({ "voices", "busy" })
     ->Args ({ 16, 0 })->Args ({ 16, 1 })->Args ({ 8, 0 })->Args ({ 8, 1 })->Args ({ 1, 0 })->Args ({ 1, 1 });
 
+// Sounds B as busy and as long as A, in another place; a curved release
+// leaves the straight-line shortcut of the envelopes between A and B.
+void giveEveryPartAnotherB (VelmorinAudioProcessor& processor, bool curvedRelease)
+{
+    auto b = SoundsB::fromParameters (processor.parameters, processor.soundNames);
+    for (auto& sound : b)
+    {
+        sound.values[(size_t) PartParam::carrierFreq] = 880.0f;
+        sound.values[(size_t) PartParam::cutoff] = 2500.0f;
+        sound.values[(size_t) PartParam::fmDepth] = 70.0f;
+        if (curvedRelease)
+            sound.values[(size_t) PartParam::ampEnvReleaseCurve] = 4.0f;
+    }
+    processor.soundsB.set (b);
+}
+
 // 16 busy voices with sounds B: the knob at 40 %, or every
 // hit at a morph of its own (20 % to 95 %) while the knob sits at 40 %.
 void BM_ProcessorMorph (benchmark::State& state)
@@ -165,16 +181,7 @@ void BM_ProcessorMorph (benchmark::State& state)
     setPlain (processor, "polyphony", 2.0f);
     holdEveryPart (processor);
     makeEveryPartBusy (processor);
-    // B as busy and as long as A, in another place.
-    auto b = SoundsB::fromParameters (processor.parameters, processor.soundNames);
-    for (auto& sound : b)
-    {
-        sound.values[(size_t) PartParam::carrierFreq] = 880.0f;
-        sound.values[(size_t) PartParam::cutoff] = 2500.0f;
-        sound.values[(size_t) PartParam::fmDepth] = 70.0f;
-        sound.values[(size_t) PartParam::ampEnvReleaseCurve] = 4.0f;
-    }
-    processor.soundsB.set (b);
+    giveEveryPartAnotherB (processor, true);
     setPlain (processor, ParameterIds::morph, 40.0f);
     processor.prepareToPlay (rate, blockSize);
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
@@ -205,14 +212,7 @@ void BM_ProcessorMorphSweep (benchmark::State& state)
     setPlain (processor, "polyphony", 2.0f);
     holdEveryPart (processor);
     makeEveryPartBusy (processor);
-    auto b = SoundsB::fromParameters (processor.parameters, processor.soundNames);
-    for (auto& sound : b)
-    {
-        sound.values[(size_t) PartParam::carrierFreq] = 880.0f;
-        sound.values[(size_t) PartParam::cutoff] = 2500.0f;
-        sound.values[(size_t) PartParam::ampEnvReleaseCurve] = 4.0f;
-    }
-    processor.soundsB.set (b);
+    giveEveryPartAnotherB (processor, true);
     processor.prepareToPlay (rate, blockSize);
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
     auto* morph = processor.parameters.getParameter (ParameterIds::morph);
@@ -399,13 +399,7 @@ void BM_ProcessorBlock (benchmark::State& state)
     setPlain (processor, "polyphony", 2.0f);
     holdEveryPart (processor);
     makeEveryPartBusy (processor);
-    auto b = SoundsB::fromParameters (processor.parameters, processor.soundNames);
-    for (auto& sound : b)
-    {
-        sound.values[(size_t) PartParam::carrierFreq] = 880.0f;
-        sound.values[(size_t) PartParam::cutoff] = 2500.0f;
-    }
-    processor.soundsB.set (b);
+    giveEveryPartAnotherB (processor, false);
     setPlain (processor, ParameterIds::morph, 40.0f);
     setPlain (processor, ParameterIds::sequencerOn, 1.0f);
     processor.patterns.clear();

@@ -135,8 +135,12 @@ TEST (SoundsBStorage, DropsMalformedDataValueByValue)
     EXPECT_EQ (value (d, PartParam::pan), 0.0f) << "not part of B";
 
     for (int part = 0; part < numParts; ++part)
+    {
         if (part != d)
+        {
             EXPECT_TRUE (b[(size_t) part].holdsSameSound (a[(size_t) part])) << part;
+        }
+    }
 }
 
 TEST (SoundsBActions, EveryActionIsOneStepOfTheUndoHistory)

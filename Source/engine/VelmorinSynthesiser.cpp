@@ -12,8 +12,12 @@ void VelmorinSynthesiser::handleMidiEvent (const juce::MidiMessage& message)
     }
 
     juce::Synthesiser::handleMidiEvent (message);
-    if (message.isNoteOn())
-        pendingMorph = -1.0f;
+}
+
+void VelmorinSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+{
+    juce::Synthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
+    pendingMorph = -1.0f;
 }
 
 void VelmorinSynthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

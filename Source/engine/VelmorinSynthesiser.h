@@ -21,10 +21,11 @@ public:
     static constexpr int laneWidth = 16;
 
     // The morph the next note-on carries, 0 to 1, or below 0 for none: set by a
-    // marker (MorphMarker) and taken by that note.
+    // marker (MorphMarker) and taken by that note, whichever road it came by.
     const float* noteMorph() const noexcept { return &pendingMorph; }
 
     void handleMidiEvent (const juce::MidiMessage&) override;
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
 
     // Bit p: a voice at a morph of its own wrote to part p's own channel since
     // the last call.

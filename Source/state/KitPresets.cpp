@@ -114,7 +114,6 @@ juce::Result KitPresets::loadKitFile (const juce::File& file)
 void KitPresets::loadFactoryKit (const juce::XmlElement& kit)
 {
     install (kit);
-    readSoundNamesFromTree();
     kitName = parameters.state.getProperty (kitNameProperty).toString();
 }
 

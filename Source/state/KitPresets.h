@@ -63,7 +63,8 @@ private:
     void setKitName (const juce::String& name);
 
     // Replaces the parameter tree with the kit's, keeping the sequencer's
-    // parameters, then takes the kit's patterns if it has any and they are wanted.
+    // parameters, reads the sound names it holds and its sounds B (or B = A),
+    // then takes the kit's patterns if it has any and they are wanted.
     void install (const juce::XmlElement& kit);
 
     juce::AudioProcessorValueTreeState& parameters;

@@ -67,7 +67,6 @@ struct MorphControls : PresetFolderTest
     VelmorinAudioProcessor processor;
 };
 
-juce::Rectangle<int> boundsOf (juce::Component* c) { return c != nullptr ? c->getBounds() : juce::Rectangle<int> { -1, -1, 0, 0 }; }
 }
 
 TEST_F (MorphControls, KnobAndMenuButtonSitInTheKitBarBetweenTheMenuButtonAndTheLogoInBothViews)
@@ -103,8 +102,12 @@ TEST_F (MorphControls, KnobAndMenuButtonSitInTheKitBarBetweenTheMenuButtonAndThe
         EXPECT_GT (bounds.getX(), mainMenu->getRight());
         EXPECT_LT (bounds.getRight(), logoLeft);
         for (auto* other : main.getChildren())
+        {
             if (other != control && std::find (logos.begin(), logos.end(), other) == logos.end())
+            {
                 EXPECT_FALSE (other->getBounds().intersects (bounds)) << other->getTitle() << " " << other->getBounds().toString();
+            }
+        }
     }
 
     // Both take clicks, and the knob shows its parameter, in the SOUND view and
