@@ -33,6 +33,9 @@ struct DrumFilter
     {
         using Mask = decltype (Float {} < Float {});
         Mask lowPass {}, highPass {}, bandPass {}, notch {};
+        // Whether any lane's notch mask is set: the notch, in double precision,
+        // is the costliest output, and most blocks of lanes have no use for it.
+        bool anyNotch = false;
 
         void set (int lane, int mode) noexcept
         {
@@ -40,6 +43,10 @@ struct DrumFilter
             Lanes::setLane (highPass, lane, mode == DrumFilter::highPass);
             Lanes::setLane (bandPass, lane, mode == DrumFilter::bandPass);
             Lanes::setLane (notch, lane, mode == DrumFilter::notch);
+
+            anyNotch = false;
+            for (int i = 0; i < Lanes::widthOf<Float>; ++i)
+                anyNotch = anyNotch || Lanes::lane (notch, i);
         }
     };
 
@@ -164,12 +171,14 @@ inline void DrumFilter::coefficientsFor (const float* cutoffHz, const float* res
     }
 
     const auto runHalfPeriod = halfPeriodOf (sampleRate);
-    auto highestCutoff = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
-        highestCutoff = std::max (highestCutoff, cutoffHz[i]);
 
-    // A cutoff beyond the series' reach needs the library.
-    if (2.0 * pi * (double) highestCutoff * runHalfPeriod >= FastMath::tanNear0Limit)
+    // A cutoff beyond the series' reach needs the library. Counted, not a
+    // running maximum, which would wait on each sample in turn.
+    int beyondReach = 0;
+    for (int i = 0; i < numSamples; ++i)
+        beyondReach += 2.0 * pi * (double) cutoffHz[i] * runHalfPeriod >= FastMath::tanNear0Limit;
+
+    if (beyondReach > 0)
     {
         for (int i = 0; i < numSamples; ++i)
             run.set (i, coefficientsFor (cutoffHz[i], resonance[i], sampleRate));
@@ -207,8 +216,10 @@ inline Float DrumFilter::step (const Float& x, const CoefficientsOf<Float>& c, c
     const auto lp = g * bp + state2;
     state2 = g * bp + lp;
 
-    // Every lane works out every mode; its masks pick one.
-    const auto notch = Lanes::toFloat (0.5 * Lanes::toDouble (lp) + 0.5 * Lanes::toDouble (hp));
+    // Every lane works out every mode it might need; its masks pick one.
+    Float notch {};
+    if (mode.anyNotch)
+        notch = Lanes::toFloat (0.5 * Lanes::toDouble (lp) + 0.5 * Lanes::toDouble (hp));
     return Lanes::select (mode.lowPass, lp,
                           Lanes::select (mode.highPass, hp,
                                          Lanes::select (mode.bandPass, bp,
