@@ -111,12 +111,18 @@ inline void PitchEnvelope::curveValues (float* values, int count) const noexcept
         return;
     }
 
+    int undecidedValues = 0;
     for (int i = 0; i < count; ++i)
+    {
         values[i] = fastCurve (baseAt (position + i), exponent);
+        undecidedValues += values[i] == undecided;
+    }
 
-    for (int i = 0; i < count; ++i)
-        if (values[i] == undecided)
-            values[i] = (float) std::clamp (curve (baseAt (position + i), exponent), 0.0, 1.0);
+    // Counted first, several values at a time: mostly there are none.
+    if (undecidedValues > 0)
+        for (int i = 0; i < count; ++i)
+            if (values[i] == undecided)
+                values[i] = (float) std::clamp (curve (baseAt (position + i), exponent), 0.0, 1.0);
 }
 
 inline void PitchEnvelope::nextValues (float* values, int numSamples, bool valueNeeded) noexcept
