@@ -126,15 +126,15 @@ TEST (AmpEnvelope, RunsOfPointsEqualPointsOneByOne)
         int sample = 0;
         while (! byRuns.isFinished())
         {
-            AmpEnvelope::CurvePoint points[64];
-            const auto count = byRuns.nextPoints (points, c.runLength);
+            float bases[64], exponents[64];
+            const auto count = byRuns.nextPoints (bases, exponents, c.runLength);
             ASSERT_GT (count, 0);
             for (int i = 0; i < count; ++i, ++sample)
             {
                 ASSERT_FALSE (oneByOne.isFinished()) << c.attackMs << " / " << c.releaseMs << ", sample " << sample;
                 const auto expected = oneByOne.nextPoint();
-                EXPECT_EQ (points[i].base, expected.base) << c.attackMs << " / " << c.releaseMs << ", sample " << sample;
-                EXPECT_EQ (points[i].exponent, expected.exponent) << c.attackMs << " / " << c.releaseMs << ", sample " << sample;
+                EXPECT_EQ (bases[i], expected.base) << c.attackMs << " / " << c.releaseMs << ", sample " << sample;
+                EXPECT_EQ (exponents[i], expected.exponent) << c.attackMs << " / " << c.releaseMs << ", sample " << sample;
             }
             ASSERT_TRUE (count == c.runLength || byRuns.isFinished());
         }

@@ -25,13 +25,15 @@ struct AmpEnvelope
     // nextPoint for up to maxSamples samples, stopping after the one that
     // finishes the envelope; returns how many it gave. Within a stage a point
     // follows from its position alone, so a stage's samples are worked out
-    // several at a time.
-    int nextPoints (CurvePoint* points, int maxSamples) noexcept;
+    // several at a time. The points' bases and exponents go to two arrays,
+    // which the caller's passes then read several at a time.
+    int nextPoints (float* bases, float* exponents, int maxSamples) noexcept;
 
     // The level at a point. Apart from nextPoint, so that a caller can step the
     // envelope through a run of samples first and then work out their levels
     // side by side.
-    static float levelAt (CurvePoint) noexcept;
+    static float levelAt (float base, float exponent) noexcept;
+    static float levelAt (CurvePoint point) noexcept { return levelAt (point.base, point.exponent); }
 
     // The level for the next sample, 0 to 1.
     float nextValue() noexcept { return levelAt (nextPoint()); }
@@ -114,11 +116,11 @@ inline AmpEnvelope::CurvePoint AmpEnvelope::nextPoint() noexcept
     return point;
 }
 
-inline float AmpEnvelope::levelAt (CurvePoint point) noexcept
+inline float AmpEnvelope::levelAt (float base, float exponent) noexcept
 {
     // Exponent 1 (a straight line, the default) needs no pow. The level only
     // scales the output, so single precision is plenty.
-    const auto level = point.exponent == 1.0f ? point.base : FastMath::pow (point.base, point.exponent);
+    const auto level = exponent == 1.0f ? base : FastMath::pow (base, exponent);
     return std::min (level, 1.0f); // the attack's last base may round above 1
 }
 
@@ -127,7 +129,7 @@ inline int AmpEnvelope::positionsLeftIn (float length, int position) noexcept
     return length < 16777216.0f ? std::max (0, (int) length - position + 1) : 0;
 }
 
-inline int AmpEnvelope::nextPoints (CurvePoint* points, int maxSamples) noexcept
+inline int AmpEnvelope::nextPoints (float* bases, float* exponents, int maxSamples) noexcept
 {
     int n = 0;
 
@@ -139,14 +141,15 @@ inline int AmpEnvelope::nextPoints (CurvePoint* points, int maxSamples) noexcept
         {
             count = std::min (maxSamples - n, positionsLeftIn (attackLength, position));
             for (int i = 0; i < count; ++i)
-                points[n + i] = { (float) ((double) (position + i) * attackStep), (float) attackExponent };
+                bases[n + i] = (float) ((double) (position + i) * attackStep);
+            std::fill (exponents + n, exponents + n + count, (float) attackExponent);
         }
         else if (releaseActive && releaseLength != 0.0f)
         {
             count = std::min (maxSamples - n, positionsLeftIn (releaseLength, position));
             for (int i = 0; i < count; ++i)
-                points[n + i] = { (float) std::clamp (1.0 - (double) (position + i) * releaseStep, 0.0, 1.0),
-                                  (float) releaseExponent };
+                bases[n + i] = (float) std::clamp (1.0 - (double) (position + i) * releaseStep, 0.0, 1.0);
+            std::fill (exponents + n, exponents + n + count, (float) releaseExponent);
         }
 
         n += count;
@@ -154,7 +157,11 @@ inline int AmpEnvelope::nextPoints (CurvePoint* points, int maxSamples) noexcept
 
         // The sample that changes stage, or one beyond the reach of the above.
         if (count == 0)
-            points[n++] = nextPoint();
+        {
+            const auto point = nextPoint();
+            bases[n] = point.base;
+            exponents[n++] = point.exponent;
+        }
     }
 
     return n;

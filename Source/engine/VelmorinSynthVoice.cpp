@@ -186,20 +186,20 @@ void VelmorinSynthVoice::updateOwnSettings() noexcept
 VELMORIN_RENDER_CLONES
 void VelmorinSynthVoice::prepareRun (int maxSamples) noexcept
 {
-    AmpEnvelope::CurvePoint ampPoints[maxRunLength];
+    float ampBases[maxRunLength], ampExponents[maxRunLength];
     float cutoff[maxRunLength], resonance[maxRunLength];
 
     // The sample on which the release ends still sounds (with a level of 0).
-    const auto numSamples = ampEnvelope.nextPoints (ampPoints, maxSamples);
+    const auto numSamples = ampEnvelope.nextPoints (ampBases, ampExponents, maxSamples);
 
     // The compiler works out several levels at once, pow and all, and only
     // then picks; straight curves skip the pow.
     if (ampEnvelope.isStraight())
         for (int i = 0; i < numSamples; ++i)
-            run.amp[i] = std::min (ampPoints[i].base, 1.0f) * hit.ampGain;
+            run.amp[i] = std::min (ampBases[i], 1.0f) * hit.ampGain;
     else
         for (int i = 0; i < numSamples; ++i)
-            run.amp[i] = AmpEnvelope::levelAt (ampPoints[i]) * hit.ampGain;
+            run.amp[i] = AmpEnvelope::levelAt (ampBases[i], ampExponents[i]) * hit.ampGain;
 
     pitchEnvelope.nextValues (run.pitch, numSamples, hit.pitchValueNeeded);
 
