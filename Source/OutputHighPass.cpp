@@ -11,14 +11,7 @@ void OutputHighPass::prepare (double newSampleRate, int numChannels)
 {
     sampleRate = newSampleRate;
     *coefficients = *juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, cutoffHz);
-
-    filters.clear();
-    for (int channel = 0; channel < numChannels; ++channel)
-        filters.emplace_back (coefficients);
-
-    for (auto& filter : filters)
-        filter.reset();
-
+    states.assign ((size_t) numChannels, {});
     resting.assign ((size_t) numChannels, 1);
 }
 
@@ -37,22 +30,70 @@ bool OutputHighPass::isSilent (const float* samples, int numSamples) noexcept
 
 bool OutputHighPass::isResting (int channel) const noexcept
 {
-    return channel >= 0 && channel < (int) resting.size() && resting[(size_t) channel] != 0;
+    return isChannel (channel) && resting[(size_t) channel] != 0;
+}
+
+void OutputHighPass::finish (int channel, bool silentInput, const float* samples, int numSamples) noexcept
+{
+    auto& state = states[(size_t) channel];
+    juce::dsp::util::snapToZero (state.lv1);
+    juce::dsp::util::snapToZero (state.lv2);
+
+    // Two or more silent outputs from silent input leave both state values at zero.
+    resting[(size_t) channel] = silentInput && numSamples >= 2 && isSilent (samples, numSamples);
 }
 
 void OutputHighPass::process (int channel, float* samples, int numSamples) noexcept
 {
-    if (channel < 0 || channel >= (int) filters.size())
+    if (! isChannel (channel))
         return;
 
-    auto& filter = filters[(size_t) channel];
     const auto silentInput = isSilent (samples, numSamples);
+    const auto* c = coefficients->getRawCoefficients();
+    const auto b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+    auto s = states[(size_t) channel];
 
-    // The block form keeps the state in registers, and snaps it to zero after.
-    juce::dsp::AudioBlock<float> block (&samples, 1, (size_t) numSamples);
-    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto input = samples[i];
+        const auto output = (input * b0) + s.lv1;
+        samples[i] = output;
+        s.lv1 = (input * b1) - (output * a1) + s.lv2;
+        s.lv2 = (input * b2) - (output * a2);
+    }
 
-    // Two or more silent outputs from silent input leave both state values of the
-    // transposed direct form at zero.
-    resting[(size_t) channel] = silentInput && numSamples >= 2 && isSilent (samples, numSamples);
+    states[(size_t) channel] = s;
+    finish (channel, silentInput, samples, numSamples);
+}
+
+void OutputHighPass::process (int firstChannel, float* first, int secondChannel, float* second, int numSamples) noexcept
+{
+    if (! isChannel (firstChannel) || ! isChannel (secondChannel) || firstChannel == secondChannel)
+    {
+        process (firstChannel, first, numSamples);
+        process (secondChannel, second, numSamples);
+        return;
+    }
+
+    const auto silentFirst = isSilent (first, numSamples), silentSecond = isSilent (second, numSamples);
+    const auto* c = coefficients->getRawCoefficients();
+    const auto b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+    auto s = states[(size_t) firstChannel], t = states[(size_t) secondChannel];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = first[i], y = second[i];
+        const auto outX = (x * b0) + s.lv1, outY = (y * b0) + t.lv1;
+        first[i] = outX;
+        second[i] = outY;
+        s.lv1 = (x * b1) - (outX * a1) + s.lv2;
+        t.lv1 = (y * b1) - (outY * a1) + t.lv2;
+        s.lv2 = (x * b2) - (outX * a2);
+        t.lv2 = (y * b2) - (outY * a2);
+    }
+
+    states[(size_t) firstChannel] = s;
+    states[(size_t) secondChannel] = t;
+    finish (firstChannel, silentFirst, first, numSamples);
+    finish (secondChannel, silentSecond, second, numSamples);
 }

@@ -16,6 +16,10 @@ public:
     // Filters one channel in place, then snaps tiny filter states to zero.
     void process (int channel, float* samples, int numSamples) noexcept;
 
+    // The same for two channels at once: each sample of a channel waits on the
+    // one before, so two channels side by side take hardly longer than one.
+    void process (int firstChannel, float* first, int secondChannel, float* second, int numSamples) noexcept;
+
     // True when the channel's filter has come to rest: its state is zero, so
     // silence in gives silence out and the channel needs no processing.
     bool isResting (int channel) const noexcept;
@@ -25,8 +29,17 @@ public:
     static constexpr float cutoffHz = 15.0f;
 
 private:
+    // The framework's IIR filter in transposed direct form II, sample for sample.
+    struct State
+    {
+        float lv1 = 0.0f, lv2 = 0.0f;
+    };
+
+    bool isChannel (int channel) const noexcept { return channel >= 0 && channel < (int) states.size(); }
+    void finish (int channel, bool silentInput, const float* samples, int numSamples) noexcept;
+
     double sampleRate = 44100.0;
     juce::dsp::IIR::Coefficients<float>::Ptr coefficients;
-    std::vector<juce::dsp::IIR::Filter<float>> filters;
+    std::vector<State> states;
     std::vector<char> resting;
 };

@@ -627,6 +627,8 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         if ((ownChannelsWritten >> part) & 1)
             partBuffer.clear (numParts + part, 0, numSamples);
 
+    // The channels that sound go through the high-pass two at a time.
+    int waiting = -1;
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
         // Silence through a filter at rest stays silence: nothing to do.
@@ -634,10 +636,17 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         if (! touched && outputHighPass.isResting (channel))
             continue;
 
-        auto* samples = buffer.getWritePointer (channel);
-        softClip (samples, numSamples);
-        outputHighPass.process (channel, samples, numSamples);
+        softClip (buffer.getWritePointer (channel), numSamples);
+        if (waiting < 0)
+        {
+            waiting = channel;
+            continue;
+        }
+        outputHighPass.process (waiting, buffer.getWritePointer (waiting), channel, buffer.getWritePointer (channel), numSamples);
+        waiting = -1;
     }
+    if (waiting >= 0)
+        outputHighPass.process (waiting, buffer.getWritePointer (waiting), numSamples);
 }
 
 StepSequencer::Transport VelmorinAudioProcessor::readTransport()
