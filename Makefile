@@ -74,10 +74,13 @@ test-rtsan: deps
 	PATH=/usr/lib/llvm-22/bin:$$PATH RTSAN_OPTIONS=suppressions=$(CURDIR)/tests/rtsan/rtsan.supp \
 	  xvfb-run -a build-rtsan/tests/rtsan/velmorin_rtsan_tests
 
+# The VST3 bundle as a DAW hosts it comes last; OTHER_VST3=BUNDLE times
+# another VST3 instrument beside it.
 bench: configure
-	cmake --build $(BUILD_DIR) --target velmorin_bench velmorin_editor_bench -j$(JOBS)
+	cmake --build $(BUILD_DIR) --target velmorin_bench velmorin_editor_bench velmorin_vst3_bench -j$(JOBS)
 	$(BUILD_DIR)/bench/velmorin_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	xvfb-run -a $(BUILD_DIR)/bench/velmorin_editor_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	bash bench/vst3-speed.sh $(BUILD_DIR) $(OTHER_VST3)
 
 fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(CHECK_BUILD) -DVELMORIN_FUZZ=ON

@@ -1,6 +1,7 @@
 // Speed of the sound engine. Each benchmark reports "rtf", the real-time
 // factor: seconds of audio rendered per second of CPU time.
 
+#include "BusyProcessor.h"
 #include "FourLanesToARegister.h"
 #include "PluginProcessor.h"
 #include "engine/MorphMarker.h"
@@ -11,40 +12,12 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace bench;
+
 namespace
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 128;
-
-void setPlain (VelmorinAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* p = processor.parameters.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (value));
-}
-
-// Every part held for two seconds, so that all sixteen voices keep sounding.
-void holdEveryPart (VelmorinAudioProcessor& processor)
-{
-    for (int part = 0; part < 12; ++part)
-    {
-        setPlain (processor, partParameterIdString (PartParam::ampEnvAttack, part), 1.0f);
-        setPlain (processor, partParameterIdString (PartParam::ampEnvRelease, part), 2000.0f);
-    }
-}
-
-// On top of that, every costly feature on every part: FM, feedback, resonance,
-// pitch sweep, and a cutoff that the pitch envelope sweeps at every hit.
-void makeEveryPartBusy (VelmorinAudioProcessor& processor)
-{
-    for (int part = 0; part < 12; ++part)
-    {
-        setPlain (processor, partParameterIdString (PartParam::fmDepth, part), 40.0f);
-        setPlain (processor, partParameterIdString (PartParam::oscillatorFeedback, part), 30.0f);
-        setPlain (processor, partParameterIdString (PartParam::resonance, part), 60.0f);
-        setPlain (processor, partParameterIdString (PartParam::pitchEnvDepth, part), 50.0f);
-        setPlain (processor, partParameterIdString (PartParam::filterModDepth, part), 40.0f);
-    }
-}
 
 void reportRealTimeFactor (benchmark::State& state, int samplesPerIteration)
 {
@@ -155,22 +128,6 @@ void BM_ProcessorVoices (benchmark::State& state)
 }
 BENCHMARK (BM_ProcessorVoices)->ArgNames ({ "voices", "busy" })
     ->Args ({ 16, 0 })->Args ({ 16, 1 })->Args ({ 8, 0 })->Args ({ 8, 1 })->Args ({ 1, 0 })->Args ({ 1, 1 });
-
-// Sounds B as busy and as long as A, in another place; a curved release
-// leaves the straight-line shortcut of the envelopes between A and B.
-void giveEveryPartAnotherB (VelmorinAudioProcessor& processor, bool curvedRelease)
-{
-    auto b = SoundsB::fromParameters (processor.parameters, processor.soundNames);
-    for (auto& sound : b)
-    {
-        sound.values[(size_t) PartParam::carrierFreq] = 880.0f;
-        sound.values[(size_t) PartParam::cutoff] = 2500.0f;
-        sound.values[(size_t) PartParam::fmDepth] = 70.0f;
-        if (curvedRelease)
-            sound.values[(size_t) PartParam::ampEnvReleaseCurve] = 4.0f;
-    }
-    processor.soundsB.set (b);
-}
 
 // 16 busy voices with sounds B: the knob at 40 %, or every
 // hit at a morph of its own (20 % to 95 %) while the knob sits at 40 %.
@@ -388,29 +345,13 @@ void BM_ProcessorWithSequencer (benchmark::State& state)
 }
 BENCHMARK (BM_ProcessorWithSequencer)->ArgName ("everyStepValue")->Arg (0)->Arg (1);
 
-// A whole block at the sizes hosts ask for: 16 busy voices (HIGH, every amp
-// release at its maximum), every part on every 1/16 step of a host playing at
-// 120 BPM, sounds B with the knob at 40 % and every other step at a morph of
-// its own.
+// A whole block at the sizes hosts ask for, with the processor at its busiest
+// and a host playing at 120 BPM.
 void BM_ProcessorBlock (benchmark::State& state)
 {
     const auto size = (int) state.range (0);
     VelmorinAudioProcessor processor;
-    setPlain (processor, "polyphony", 2.0f);
-    holdEveryPart (processor);
-    makeEveryPartBusy (processor);
-    giveEveryPartAnotherB (processor, false);
-    setPlain (processor, ParameterIds::morph, 40.0f);
-    setPlain (processor, ParameterIds::sequencerOn, 1.0f);
-    processor.patterns.clear();
-    for (int part = 0; part < PatternBank::numParts; ++part)
-        for (int step = 0; step < 16; ++step)
-        {
-            Step s;
-            s.trigger = true;
-            s.values.morph = (std::int8_t) (step % 2 == 0 ? 10 * (step % 10) : StepValues::noMorph);
-            processor.patterns.setStep (0, part, step, s);
-        }
+    makeBusiest (processor);
 
     SteadyHost host;
     processor.setPlayHead (&host);
