@@ -3,7 +3,7 @@
 # (16 busy voices, every part on every 1/16 step, sounds B and morph steps):
 # the median CPU time of a block and the real-time factor at each block size,
 # from five repetitions. With another VST3 instrument, both are timed in one
-# run, their repetitions interleaved, and the ratio of their times is printed.
+# run, their repetitions interleaved, and how many times as fast Velmorin is.
 #   bench/vst3-speed.sh [BUILD_DIR] [OTHER_BUNDLE]
 set -euo pipefail
 build=${1:-build}
@@ -31,7 +31,7 @@ awk -F, -v other="$other" '
   }
   END {
     printf "%-6s %18s %8s", "block", "Velmorin ns/block", "rtf"
-    if (other != "") printf " %18s %8s %16s", "other ns/block", "rtf", "Velmorin/other"
+    if (other != "") printf " %18s %8s %16s", "other ns/block", "rtf", "times as fast"
     printf "\n"
     n = split ("16 32 64 128 512", sizes, " ")
     for (i = 1; i <= n; ++i) {
@@ -39,7 +39,7 @@ awk -F, -v other="$other" '
       printf "%-6s %18.0f %8.1f", b, time["BM_Vst3Block", b], rtf["BM_Vst3Block", b]
       if (other != "")
         printf " %18.0f %8.1f %16.2f", time["BM_Vst3OtherBlock", b], rtf["BM_Vst3OtherBlock", b],
-               time["BM_Vst3Block", b] / time["BM_Vst3OtherBlock", b]
+               time["BM_Vst3OtherBlock", b] / time["BM_Vst3Block", b]
       printf "\n"
     }
   }' "$work/results.csv"
