@@ -450,21 +450,16 @@ float VelmorinAudioProcessor::rootMeanSquare (const float* samples, int numSampl
     if (numSamples <= 0)
         return 0.0f;
 
-    // Sixteen sums side by side, which the compiler keeps in a few registers
-    // whose additions overlap instead of each waiting on the one before.
-    constexpr int width = 16;
-    double sums[width] {};
+    // Four sums side by side, which the compiler keeps in one register.
+    double sums[4] {};
     int i = 0;
-    for (; i + width <= numSamples; i += width)
-        for (int k = 0; k < width; ++k)
+    for (; i + 4 <= numSamples; i += 4)
+        for (int k = 0; k < 4; ++k)
             sums[k] += (double) samples[i + k] * (double) samples[i + k];
     for (; i < numSamples; ++i)
         sums[0] += (double) samples[i] * (double) samples[i];
 
-    double total = 0.0;
-    for (const auto sum : sums)
-        total += sum;
-    return (float) std::sqrt (total / numSamples);
+    return (float) std::sqrt (((sums[0] + sums[1]) + (sums[2] + sums[3])) / numSamples);
 }
 
 VELMORIN_RENDER_CLONES
