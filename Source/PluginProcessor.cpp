@@ -566,7 +566,8 @@ void VelmorinAudioProcessor::renderPart (int part, juce::AudioBuffer<float>& buf
                 right[i] += samples[i] * rightGain;
     }
 
-    partLevels[index].store (rootMeanSquare (samples, numSamples), std::memory_order_relaxed);
+    const auto metersShown = meterViewers.load (std::memory_order_relaxed) > 0;
+    partLevels[index].store (metersShown ? rootMeanSquare (samples, numSamples) : 0.0f, std::memory_order_relaxed);
 }
 
 void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

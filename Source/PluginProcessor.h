@@ -145,8 +145,11 @@ public:
     // true: one stereo output per part; false: everything on the main output.
     std::atomic<bool> multiOutState { false };
 
-    // RMS of each part's last block, for the editor's meters.
+    // RMS of each part's last block, for the window's meters. Nothing else
+    // reads them, so they are worked out only while a window shows them
+    // (showMeters (true), undone by showMeters (false)); otherwise they read 0.
     std::array<std::atomic<float>, numParts> partLevels {};
+    void showMeters (bool shown) noexcept { meterViewers.fetch_add (shown ? 1 : -1, std::memory_order_relaxed); }
 
     // The part whose engine panel the editor showed last; message thread only,
     // not saved with the state.
@@ -169,6 +172,8 @@ public:
     PadHitQueue padHits;
 
 private:
+    std::atomic<int> meterViewers { 0 };
+
     static BusesProperties makeBuses();
     void loadStartupState();
     void handleProgramChange (const juce::MidiBuffer& midi) noexcept;

@@ -15,7 +15,12 @@ constexpr int blockSize = 480;
 // A processor driven block by block as a host would.
 struct ProcessorRig
 {
-    ProcessorRig() { resetToDefaults (processor); }
+    // The tests read what a part played from its meter, as a window shows it.
+    ProcessorRig()
+    {
+        resetToDefaults (processor);
+        processor.showMeters (true);
+    }
 
     VelmorinAudioProcessor processor;
 
@@ -174,6 +179,24 @@ TEST (ProcessorRouting, StereoModeMixesEveryPartToTheMainPair)
         ProcessorRig rig;
         rig.settle();
         EXPECT_EQ (channelsWithSignal (rig.play ({ 48 + part }, 4)), (std::vector<int> { 0, 1 })) << "part " << part;
+    }
+}
+
+TEST_F (ProcessorTest, MetersAreMeasuredOnlyWhileAWindowShowsThem)
+{
+    // The rig's window closes; then two open, and one closes: the other still shows them.
+    settle();
+    struct Change
+    {
+        int opens; // 1: a window opens, -1: one closes
+        bool measured;
+    };
+    for (const auto change : { Change { -1, false }, Change { 1, true }, Change { 1, true }, Change { -1, true }, Change { -1, false } })
+    {
+        processor.showMeters (change.opens > 0);
+        const auto out = play ({ 48 }, 2);
+        ASSERT_GT (out.getMagnitude (0, 0, out.getNumSamples()), 0.0f);
+        EXPECT_EQ (processor.partLevels[0].load() > 0.0f, change.measured);
     }
 }
 

@@ -352,6 +352,7 @@ TEST (JackClient, SurvivesTheServerStoppingAtAnyMomentOfItsCycle)
         GTEST_SKIP() << "jackd is not installed";
 
     VelmorinAudioProcessor processor;
+    processor.showMeters (true); // they tell whether the client plays
     StandalonePlayer player;
     player.setProcessor (&processor);
     WatchedPlayer watch (player);

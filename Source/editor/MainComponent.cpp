@@ -152,12 +152,14 @@ MainComponent::MainComponent (VelmorinAudioProcessor& p)
 
     setSize (layout.totalWidth, layout.totalHeight);
     processor->setWindowLoadsPrograms (true);
+    processor->showMeters (true);
     startTimer (timerPeriodMs);
 }
 
 MainComponent::~MainComponent()
 {
     processor->setWindowLoadsPrograms (false);
+    processor->showMeters (false);
     processor->editorFocusedPart = focusedPart;
     processor->editorShowsPatterns = patternsShown;
     if (spaceBarWindow != nullptr)

@@ -254,6 +254,7 @@ TEST_F (RealtimeSanitizerTest, TheJackClientsProcessCallback)
 
         VelmorinAudioProcessor processor;
         processor.multiOutState = true;
+        processor.showMeters (true); // part D's meter tells that it plays
         StandalonePlayer player;
         player.setProcessor (&processor);
         juce::BigInteger mainPair;
