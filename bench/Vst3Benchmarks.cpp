@@ -5,7 +5,14 @@
 // 1/16 step. "rtf" is the real-time factor of ProcessorBenchmarks.cpp: seconds
 // of audio per second of CPU time.
 //
-//   velmorin_vst3_bench --velmorin-state=FILE [--other=BUNDLE] [benchmark options]
+//   velmorin_vst3_bench --velmorin-state=FILE [--host=juce|sdk] [--other=BUNDLE] [benchmark options]
+//
+// --host=juce (the default) hosts through juce::VST3PluginFormat, whose host
+// class walks the changed-flags of every parameter (the wrapper's 2,080
+// hidden MIDI-CC ones among them) on every block, a few microseconds that a
+// DAW does not spend. --host=sdk hosts through the SDK's interfaces directly,
+// as a lean DAW does (SdkHost.h), and registers BM_Vst3SdkBlock and
+// BM_Vst3SdkOtherBlock: the plug-in's own cost and its wrapper's.
 //
 // --other=BUNDLE also times another VST3 instrument, as BM_Vst3OtherBlock, in
 // its own default patch, played by host MIDI as densely: notes 48 to 59 on
@@ -17,6 +24,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <benchmark/benchmark.h>
+
+#include "SdkHost.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -61,15 +70,17 @@ struct Transport : juce::AudioPlayHead
 
 // Notes 48 to 59 on every step at velocity 100, each released 16 steps (two
 // seconds) after it started; a release comes before the new hit of its note.
-void addHeldNotes (juce::MidiBuffer& midi, juce::int64 blockStart, int numSamples)
+// add (sampleInBlock, note, isOn) is each host's own way of passing a note.
+template <typename AddNote>
+void addHeldNotes (juce::int64 blockStart, int numSamples, AddNote&& add)
 {
     constexpr juce::int64 holdSamples = 16 * stepSamples;
     for (auto hit = (blockStart + stepSamples - 1) / stepSamples * stepSamples; hit < blockStart + numSamples; hit += stepSamples)
         for (int note = 48; note < 60; ++note)
         {
             if (hit >= holdSamples)
-                midi.addEvent (juce::MidiMessage::noteOff (1, note), (int) (hit - blockStart));
-            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), (int) (hit - blockStart));
+                add ((int) (hit - blockStart), note, false);
+            add ((int) (hit - blockStart), note, true);
         }
 }
 
@@ -83,27 +94,13 @@ struct Hosted
     juce::MidiBuffer midi;
     int preparedBlock = 0;
 
-    // Prepared again for each block size, as a host does when its buffer size
-    // changes; returns the peak of the last second of the warm-up.
-    float prepareAndWarmUp (int size)
+    void prepare (int size)
     {
         instance->releaseResources();
         instance->setPlayHead (&transport);
         instance->prepareToPlay (rate, size);
         buffer.setSize (std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), size);
         midi.ensureSize (4096);
-        preparedBlock = size;
-
-        const auto blocks = (int) (warmUpSeconds * rate) / size;
-        float peak = 0.0f;
-        for (int block = 0; block < blocks; ++block)
-        {
-            play();
-            if (block >= blocks - (int) rate / size)
-                for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-                    peak = std::max (peak, buffer.getMagnitude (channel, 0, size));
-        }
-        return peak;
     }
 
     void play()
@@ -111,18 +108,92 @@ struct Hosted
         const auto size = buffer.getNumSamples();
         midi.clear();
         if (playsNotes)
-            addHeldNotes (midi, transport.sample, size);
+            addHeldNotes (transport.sample, size, [this] (int offset, int note, bool on)
+                          {
+                              midi.addEvent (on ? juce::MidiMessage::noteOn (1, note, (juce::uint8) 100)
+                                                : juce::MidiMessage::noteOff (1, note),
+                                             offset);
+                          });
         instance->processBlock (buffer, midi);
         transport.sample += size;
     }
+
+    float peak() const
+    {
+        float peak = 0.0f;
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            peak = std::max (peak, buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
+        return peak;
+    }
+
+    const float* output() const { return buffer.getReadPointer (0); }
 };
+
+// The same plug-in and transport through the SDK's interfaces.
+struct SdkHosted
+{
+    std::unique_ptr<SdkHost> host;
+    bool playsNotes = false;
+    juce::int64 sample = 0;
+    int size = 0;
+    bool refused = false;
+    int preparedBlock = 0;
+
+    void prepare (int newSize)
+    {
+        host->prepare (newSize);
+        size = newSize;
+    }
+
+    void play()
+    {
+        if (playsNotes)
+            addHeldNotes (sample, size, [this] (int offset, int note, bool on) { host->addNote (offset, note, on ? 100.0f / 127.0f : 0.0f, on); });
+        refused |= ! host->process (size, sample, bpm);
+        sample += size;
+    }
+
+    // A refused block counts as silence.
+    float peak() const
+    {
+        float peak = 0.0f;
+        for (int channel = 0; channel < host->getNumOutputChannels() && ! refused; ++channel)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (host->getOutput (channel), size);
+            peak = std::max ({ peak, -range.getStart(), range.getEnd() });
+        }
+        return peak;
+    }
+
+    const float* output() const { return host->getOutput (0); }
+};
+
+// Prepared again for each block size, as a host does when its buffer size
+// changes; returns the peak of the last second of the warm-up.
+template <typename Host>
+float prepareAndWarmUp (Host& hosted, int size)
+{
+    hosted.prepare (size);
+    hosted.preparedBlock = size;
+
+    const auto blocks = (int) (warmUpSeconds * rate) / size;
+    float peak = 0.0f;
+    for (int block = 0; block < blocks; ++block)
+    {
+        hosted.play();
+        if (block >= blocks - (int) rate / size)
+            peak = std::max (peak, hosted.peak());
+    }
+    return peak;
+}
 
 bool anyRunSilent = false;
 
-void BM_HostedBlock (benchmark::State& state, Hosted& hosted)
+template <typename Host>
+void BM_HostedBlock (benchmark::State& state, Host& hosted)
 {
     const auto size = (int) state.range (0);
-    if (hosted.preparedBlock != size && hosted.prepareAndWarmUp (size) < 1.0e-4f)
+    if (hosted.preparedBlock != size && prepareAndWarmUp (hosted, size) < 1.0e-4f)
     {
         anyRunSilent = true;
         state.SkipWithError ("silent after the warm-up");
@@ -132,12 +203,13 @@ void BM_HostedBlock (benchmark::State& state, Hosted& hosted)
     for (auto _ : state)
     {
         hosted.play();
-        benchmark::DoNotOptimize (hosted.buffer.getReadPointer (0));
+        benchmark::DoNotOptimize (hosted.output());
     }
     state.counters["rtf"] = benchmark::Counter ((double) size / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void registerBlocks (const char* name, Hosted& hosted)
+template <typename Host>
+void registerBlocks (const char* name, Host& hosted)
 {
     benchmark::RegisterBenchmark (name, [&hosted] (benchmark::State& state) { BM_HostedBlock (state, hosted); })
         ->ArgName ("block")->Arg (16)->Arg (32)->Arg (64)->Arg (128)->Arg (512);
@@ -212,6 +284,26 @@ void checkBusiestStateTook (juce::AudioPluginInstance& instance)
                        + sequencer.toStdString() + ", Morph " + morph.toStdString());
 }
 
+// Through the SDK there are no parameter names to read: the component's own
+// state must give back every parameter value it was given.
+void checkStateTook (SdkHost& host, const juce::XmlElement& given)
+{
+    const auto bytes = host.getState();
+    const auto returned = juce::AudioProcessor::getXmlFromBinary (bytes.data(), (int) bytes.size());
+    if (returned == nullptr)
+        throw Failure ("the state given back is no XML");
+
+    for (auto* param : given.getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = param->getStringAttribute ("id");
+        auto* back = returned->getChildByAttribute ("id", id);
+        if (back == nullptr || (float) back->getDoubleAttribute ("value") != (float) param->getDoubleAttribute ("value"))
+            throw Failure ("the state did not take: " + id.toStdString() + " is "
+                           + (back != nullptr ? back->getStringAttribute ("value").toStdString() : "missing") + ", not "
+                           + param->getStringAttribute ("value").toStdString());
+    }
+}
+
 }
 
 int main (int argc, char** argv)
@@ -227,7 +319,7 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
         benchmark::Initialize (&argc, argv);
 
-        juce::String stateFile, otherBundle;
+        juce::String stateFile, otherBundle, host = "juce";
         for (int i = 1; i < argc; ++i)
         {
             const juce::String arg (argv[i]);
@@ -236,6 +328,8 @@ int main (int argc, char** argv)
                 stateFile = value;
             else if (arg.startsWith ("--other="))
                 otherBundle = value;
+            else if (arg == "--host=juce" || arg == "--host=sdk")
+                host = value;
             else
             {
                 std::cerr << "unknown option " << argv[i] << "\n";
@@ -244,31 +338,54 @@ int main (int argc, char** argv)
         }
         if (stateFile.isEmpty())
         {
-            std::cerr << "usage: " << argv[0] << " --velmorin-state=FILE [--other=BUNDLE] [benchmark options]\n";
+            std::cerr << "usage: " << argv[0] << " --velmorin-state=FILE [--host=juce|sdk] [--other=BUNDLE] [benchmark options]\n";
             result = 2;
         }
 
         try
         {
             const auto cwd = juce::File::getCurrentWorkingDirectory();
+            const auto bundle = cwd.getChildFile (otherBundle).getFullPathName();
             Hosted velmorin, other;
-            if (result == 0)
+            SdkHosted sdkVelmorin, sdkOther;
+            if (result == 0 && host == "sdk")
+            {
+                const auto busy = readXml (cwd.getChildFile (stateFile));
+                juce::MemoryBlock own;
+                juce::AudioProcessor::copyXmlToBinary (*busy, own);
+                sdkVelmorin.host = std::make_unique<SdkHost> (VELMORIN_VST3_BUNDLE, rate);
+                sdkVelmorin.host->setState ({ own.begin(), own.end() });
+                checkStateTook (*sdkVelmorin.host, *busy);
+                registerBlocks ("BM_Vst3SdkBlock", sdkVelmorin);
+
+                if (otherBundle.isNotEmpty())
+                {
+                    sdkOther.host = std::make_unique<SdkHost> (bundle.toStdString(), rate);
+                    sdkOther.playsNotes = true;
+                    registerBlocks ("BM_Vst3SdkOtherBlock", sdkOther);
+                    benchmark::AddCustomContext ("other", sdkOther.host->getName() + " in " + bundle.toStdString());
+                }
+            }
+            else if (result == 0)
             {
                 velmorin.instance = load (VELMORIN_VST3_BUNDLE);
                 setPluginState (*velmorin.instance, *readXml (cwd.getChildFile (stateFile)));
                 checkBusiestStateTook (*velmorin.instance);
                 registerBlocks ("BM_Vst3Block", velmorin);
-                benchmark::AddCustomContext ("velmorin", VELMORIN_VST3_BUNDLE);
 
                 if (otherBundle.isNotEmpty())
                 {
-                    const auto bundle = cwd.getChildFile (otherBundle).getFullPathName();
                     other.instance = load (bundle);
                     other.playsNotes = true;
                     registerBlocks ("BM_Vst3OtherBlock", other);
                     benchmark::AddCustomContext ("other", (other.instance->getName() + " in " + bundle).toStdString());
                 }
+            }
 
+            if (result == 0)
+            {
+                benchmark::AddCustomContext ("velmorin", VELMORIN_VST3_BUNDLE);
+                benchmark::AddCustomContext ("host", host.toStdString());
                 benchmark::RunSpecifiedBenchmarks();
             }
             for (auto* hosted : { &velmorin, &other })
@@ -278,7 +395,8 @@ int main (int argc, char** argv)
                     hosted->instance->setPlayHead (nullptr);
                 }
         }
-        catch (const Failure& failure)
+        // Failures of both hosts.
+        catch (const std::runtime_error& failure)
         {
             std::cerr << "velmorin_vst3_bench: " << failure.what() << "\n";
             result = 1;
