@@ -49,18 +49,11 @@ void OutputHighPass::process (int channel, float* samples, int numSamples) noexc
         return;
 
     const auto silentInput = isSilent (samples, numSamples);
-    const auto* c = coefficients->getRawCoefficients();
-    const auto b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+    const auto c = rawCoefficients();
     auto s = states[(size_t) channel];
 
     for (int i = 0; i < numSamples; ++i)
-    {
-        const auto input = samples[i];
-        const auto output = (input * b0) + s.lv1;
-        samples[i] = output;
-        s.lv1 = (input * b1) - (output * a1) + s.lv2;
-        s.lv2 = (input * b2) - (output * a2);
-    }
+        samples[i] = step (samples[i], s, c);
 
     states[(size_t) channel] = s;
     finish (channel, silentInput, samples, numSamples);
@@ -76,20 +69,14 @@ void OutputHighPass::process (int firstChannel, float* first, int secondChannel,
     }
 
     const auto silentFirst = isSilent (first, numSamples), silentSecond = isSilent (second, numSamples);
-    const auto* c = coefficients->getRawCoefficients();
-    const auto b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+    const auto c = rawCoefficients();
     auto s = states[(size_t) firstChannel], t = states[(size_t) secondChannel];
 
+    // Both channels in one loop, so that their chains of operations overlap.
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto x = first[i], y = second[i];
-        const auto outX = (x * b0) + s.lv1, outY = (y * b0) + t.lv1;
-        first[i] = outX;
-        second[i] = outY;
-        s.lv1 = (x * b1) - (outX * a1) + s.lv2;
-        t.lv1 = (y * b1) - (outY * a1) + t.lv2;
-        s.lv2 = (x * b2) - (outX * a2);
-        t.lv2 = (y * b2) - (outY * a2);
+        first[i] = step (first[i], s, c);
+        second[i] = step (second[i], t, c);
     }
 
     states[(size_t) firstChannel] = s;

@@ -29,11 +29,32 @@ public:
     static constexpr float cutoffHz = 15.0f;
 
 private:
-    // The framework's IIR filter in transposed direct form II, sample for sample.
+    // The framework's second-order IIR filter in transposed direct form II,
+    // with the same operations in the same order: step gives its output for
+    // one input sample and moves its state on.
     struct State
     {
         float lv1 = 0.0f, lv2 = 0.0f;
     };
+
+    struct Coefficients
+    {
+        float b0, b1, b2, a1, a2;
+    };
+
+    static float step (float input, State& s, const Coefficients& c) noexcept
+    {
+        const auto output = (input * c.b0) + s.lv1;
+        s.lv1 = (input * c.b1) - (output * c.a1) + s.lv2;
+        s.lv2 = (input * c.b2) - (output * c.a2);
+        return output;
+    }
+
+    Coefficients rawCoefficients() const noexcept
+    {
+        const auto* c = coefficients->getRawCoefficients();
+        return { c[0], c[1], c[2], c[3], c[4] };
+    }
 
     bool isChannel (int channel) const noexcept { return channel >= 0 && channel < (int) states.size(); }
     void finish (int channel, bool silentInput, const float* samples, int numSamples) noexcept;
