@@ -144,15 +144,25 @@ fi
 
 # The sequencer plays a factory pattern: the same hits, to the sample, in
 # blocks of 32 and of 512 (the waves differ only where a block's settings
-# apply, so they are compared where the first hit starts).
-for block in 32 512; do
-  "$render" --kit Technoid_Kit --pattern A --bars 1 --bpm 130 --seed 3 --tail 0.5 --block "$block" --output "$work/loop_$block.wav" >"$work/loop_$block.txt" 2>&1
+# apply, so they are compared where the first hit starts). At 120 BPM the bar
+# ends inside a block of 512, where the transport must stop all the same: the
+# bar's 96000 frames and the 4000 after it (past the 104-byte header) must
+# match, where the extra downbeat of a late stop would sound; the tail after
+# them may differ by the high-pass's state snapped to zero at other block ends
+# (below 1e-8).
+for case in "130 all" "120 $((104 + 100000 * 8))"; do
+  read -r bpm bytes <<< "$case"
+  for block in 32 512; do
+    "$render" --kit Technoid_Kit --pattern A --bars 1 --bpm "$bpm" --seed 3 --tail 0.5 --block "$block" --output "$work/loop_$block.wav" >"$work/loop_$block.txt" 2>&1
+  done
+  limit=()
+  [ "$bytes" = all ] || limit=(-n "$bytes")
+  if grep -q 'peak -' "$work/loop_32.txt" && cmp -s "${limit[@]}" "$work/loop_32.wav" "$work/loop_512.wav"; then
+    echo "ok: pattern render at $bpm BPM, identical in blocks of 32 and 512: $(cat "$work/loop_512.txt")"
+  else
+    echo "FAIL: pattern render at $bpm BPM: $(cat "$work/loop_32.txt" "$work/loop_512.txt")"; failures=$((failures + 1))
+  fi
 done
-if grep -q 'peak -' "$work/loop_32.txt" && cmp -s "$work/loop_32.wav" "$work/loop_512.wav"; then
-  echo "ok: pattern render, identical in blocks of 32 and 512: $(cat "$work/loop_512.txt")"
-else
-  echo "FAIL: pattern render: $(cat "$work/loop_32.txt" "$work/loop_512.txt")"; failures=$((failures + 1))
-fi
 
 # A pattern as a standard MIDI file: type 0, one track, 960 ticks a quarter.
 if out=$("$render" --kit Technoid_Kit --pattern A --bpm 130 --midi-out "$work/a.mid" 2>&1) \

@@ -23,10 +23,20 @@ struct PlayingTransport : juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> getPosition() const override { return info; }
 
+    static bool playsAt (int sample, const OfflineRenderSettings& settings)
+    {
+        return quartersAt (sample, settings) < settings.transportQuarters;
+    }
+
+    static double quartersAt (int sample, const OfflineRenderSettings& settings)
+    {
+        return sample * settings.transportBpm / (60.0 * settings.sampleRate);
+    }
+
     void moveTo (int sample, const OfflineRenderSettings& settings)
     {
-        const auto quarters = sample * settings.transportBpm / (60.0 * settings.sampleRate);
-        info.setIsPlaying (quarters < settings.transportQuarters);
+        const auto quarters = quartersAt (sample, settings);
+        info.setIsPlaying (playsAt (sample, settings));
         info.setPpqPosition (quarters);
         info.setBpm (settings.transportBpm);
         info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
@@ -60,9 +70,19 @@ juce::AudioBuffer<float> renderOffline (VelmorinAudioProcessor& processor,
     juce::MidiBuffer midi;
     int nextEvent = 0;
 
-    for (int start = 0; start < totalSamples; start += settings.blockSize)
+    // A block that the transport's end falls in is cut there, so that the
+    // sequencer stops on the same sample at every block size.
+    auto transportEnd = (int) std::ceil (transportSeconds * settings.sampleRate);
+    while (transportEnd > 0 && ! PlayingTransport::playsAt (transportEnd - 1, settings))
+        --transportEnd;
+    while (PlayingTransport::playsAt (transportEnd, settings))
+        ++transportEnd;
+
+    for (int start = 0, length = 0; start < totalSamples; start += length)
     {
-        const auto length = juce::jmin (settings.blockSize, totalSamples - start);
+        length = juce::jmin (settings.blockSize, totalSamples - start);
+        if (start < transportEnd)
+            length = juce::jmin (length, transportEnd - start);
         midi.clear();
         transport.moveTo (start, settings);
 
