@@ -327,15 +327,23 @@ inline void VoiceLanes<width, blockWidth>::store (int lane, VelmorinSynthVoice& 
 }
 
 template <int width, int blockWidth>
-inline void VoiceLanes<width, blockWidth>::renderSamples (int from, int to, int numBlocks) noexcept
+template <int numBlocks>
+inline void VoiceLanes<width, blockWidth>::renderSamples (int from, int to) noexcept
 {
     const auto wrap = Lanes::splat<Double> (twoPi);
 
+    // Copies, which the compiler keeps in registers: left in block[], the state
+    // would go to memory and back on every sample, on the chain each waits on.
+    Block local[(std::size_t) numBlocks];
+    for (int i = 0; i < numBlocks; ++i)
+        local[i] = block[i];
+
     for (int n = from; n < to; ++n)
     {
+#pragma GCC unroll 8 // so that every block's copy has registers of its own
         for (int blockIndex = 0; blockIndex < numBlocks; ++blockIndex)
         {
-            auto& b = block[blockIndex];
+            auto& b = local[blockIndex];
             auto& sample = samples[n][blockIndex];
 
             const auto modulatorIncrement = b.radiansPerHz * (b.modulatorFrequency + b.feedbackDeviation * b.feedbackSample);
@@ -356,6 +364,18 @@ inline void VoiceLanes<width, blockWidth>::renderSamples (int from, int to, int 
             b.carrierPhase = Lanes::select (b.carrierPhase > wrap, b.carrierPhase - wrap, b.carrierPhase);
         }
     }
+
+    for (int i = 0; i < numBlocks; ++i)
+        block[i] = local[i];
+}
+
+template <int width, int blockWidth>
+template <int... counts>
+inline void VoiceLanes<width, blockWidth>::renderSamples (int from, int to, int numBlocks,
+                                                          std::integer_sequence<int, counts...>) noexcept
+{
+    // One copy for each number of blocks, so that each knows its own.
+    ((numBlocks == counts + 1 ? renderSamples<counts + 1> (from, to) : void()), ...);
 }
 
 template <int width, int blockWidth>
@@ -411,7 +431,7 @@ inline void VoiceLanes<width, blockWidth>::renderVoices (VelmorinSynthVoice* con
                 if (sounding[lane] && voices[lane]->run.length > from)
                     to = std::min (to, voices[lane]->run.length);
 
-            renderSamples (from, to, numBlocks);
+            renderSamples (from, to, numBlocks, std::make_integer_sequence<int, blocks>());
 
             for (int lane = 0; lane < numVoices; ++lane)
                 if (sounding[lane] && voices[lane]->run.length == to && voices[lane]->ampEnvelope.isFinished())

@@ -72,7 +72,10 @@ private:
     [[gnu::always_inline]] void takeRuns (const Run* const* runs, int numBlocks, int length) noexcept;
     [[gnu::always_inline]] void giveFiltered (Run* const* runs, int numBlocks, int length) const noexcept;
     [[gnu::always_inline]] void store (int lane, VelmorinSynthVoice&) const noexcept;
-    [[gnu::always_inline]] void renderSamples (int from, int to, int numBlocks) noexcept;
+    template <int numBlocks>
+    [[gnu::always_inline]] void renderSamples (int from, int to) noexcept;
+    template <int... counts>
+    [[gnu::always_inline]] void renderSamples (int from, int to, int numBlocks, std::integer_sequence<int, counts...>) noexcept;
 
     Block block[(std::size_t) blocks];
     Sample samples[(std::size_t) runLength][(std::size_t) blocks];
