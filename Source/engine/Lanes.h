@@ -138,28 +138,31 @@ inline void gatherPairs (const double (*table)[2], const Index& index, Double& f
     {
         typedef double Pair __attribute__ ((vector_size (16)));
         typedef double Quad __attribute__ ((vector_size (32)));
+        // Byte offsets, shifted in the vector rather than lane by lane.
+        const auto offsets = index << 4;
+        const auto* bytes = reinterpret_cast<const char*> (table);
         Pair p[widthOf<Double>];
         for (int i = 0; i < widthOf<Double>; ++i)
-            std::memcpy (&p[i], table[index[i]], sizeof (Pair));
+            std::memcpy (&p[i], bytes + offsets[i], sizeof (Pair));
 
-        const Quad lanes02 = __builtin_shufflevector (p[0], p[2], 0, 1, 2, 3);
-        const Quad lanes13 = __builtin_shufflevector (p[1], p[3], 0, 1, 2, 3);
-        const Quad firstA = __builtin_shufflevector (lanes02, lanes13, 0, 4, 2, 6);
-        const Quad secondA = __builtin_shufflevector (lanes02, lanes13, 1, 5, 3, 7);
+        // The even lanes' pairs side by side, and the odd lanes'; then the
+        // first values of each, interleaved, and the second.
+        const Quad even01 = __builtin_shufflevector (p[0], p[2], 0, 1, 2, 3);
+        const Quad odd01 = __builtin_shufflevector (p[1], p[3], 0, 1, 2, 3);
         if constexpr (widthOf<Double> == 4)
         {
-            first = firstA;
-            second = secondA;
+            first = __builtin_shufflevector (even01, odd01, 0, 4, 2, 6);
+            second = __builtin_shufflevector (even01, odd01, 1, 5, 3, 7);
         }
         else
         {
             static_assert (widthOf<Double> == 8);
-            const Quad lanes46 = __builtin_shufflevector (p[4], p[6], 0, 1, 2, 3);
-            const Quad lanes57 = __builtin_shufflevector (p[5], p[7], 0, 1, 2, 3);
-            const Quad firstB = __builtin_shufflevector (lanes46, lanes57, 0, 4, 2, 6);
-            const Quad secondB = __builtin_shufflevector (lanes46, lanes57, 1, 5, 3, 7);
-            first = __builtin_shufflevector (firstA, firstB, 0, 1, 2, 3, 4, 5, 6, 7);
-            second = __builtin_shufflevector (secondA, secondB, 0, 1, 2, 3, 4, 5, 6, 7);
+            const Quad even23 = __builtin_shufflevector (p[4], p[6], 0, 1, 2, 3);
+            const Quad odd23 = __builtin_shufflevector (p[5], p[7], 0, 1, 2, 3);
+            const Double even = __builtin_shufflevector (even01, even23, 0, 1, 2, 3, 4, 5, 6, 7);
+            const Double odd = __builtin_shufflevector (odd01, odd23, 0, 1, 2, 3, 4, 5, 6, 7);
+            first = __builtin_shufflevector (even, odd, 0, 8, 2, 10, 4, 12, 6, 14);
+            second = __builtin_shufflevector (even, odd, 1, 9, 3, 11, 5, 13, 7, 15);
         }
     }
 }
