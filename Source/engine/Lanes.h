@@ -225,6 +225,18 @@ template <typename Vector, typename Scalar>
 inline Vector clamp (const Vector& x, Scalar lo, Scalar hi) noexcept
 {
     const auto low = splat<Vector> (lo), high = splat<Vector> (hi);
+#if VELMORIN_HAS_AVX512_COPY
+    // Eight floats: only the AVX-512 copy, where the compiler builds each
+    // select as a compare and a blend, on the filter's chain from one sample
+    // to the next. vmaxps a, b gives a > b ? a : b, so the same values.
+    if constexpr (std::is_same_v<Vector, Of<8>::Float>)
+    {
+        Vector raised, clamped;
+        asm ("vmaxps %2, %1, %0" : "=v" (raised) : "v" (low), "v" (x));
+        asm ("vminps %2, %1, %0" : "=v" (clamped) : "v" (high), "v" (raised));
+        return clamped;
+    }
+#endif
     const auto raised = select (x < low, low, x);
     return select (high < raised, high, raised);
 }
