@@ -226,10 +226,10 @@ inline Vector clamp (const Vector& x, Scalar lo, Scalar hi) noexcept
 {
     const auto low = splat<Vector> (lo), high = splat<Vector> (hi);
 #if VELMORIN_HAS_AVX512_COPY
-    // Eight floats: only the AVX-512 copy, where the compiler builds each
-    // select as a compare and a blend, on the filter's chain from one sample
-    // to the next. vmaxps a, b gives a > b ? a : b, so the same values.
-    if constexpr (std::is_same_v<Vector, Of<8>::Float>)
+    // Eight or sixteen floats: only the AVX-512 copy, where the compiler builds
+    // each select as a compare and a blend, on the filter's chain from one
+    // sample to the next. vmaxps a, b gives a > b ? a : b, so the same values.
+    if constexpr (std::is_same_v<Vector, Of<8>::Float> || std::is_same_v<Vector, Of<16>::Float>)
     {
         Vector raised, clamped;
         asm ("vmaxps %2, %1, %0" : "=v" (raised) : "v" (low), "v" (x));

@@ -327,41 +327,94 @@ inline void VoiceLanes<width, blockWidth>::store (int lane, VelmorinSynthVoice& 
 }
 
 template <int width, int blockWidth>
-template <int numBlocks>
-inline void VoiceLanes<width, blockWidth>::renderSamples (int from, int to) noexcept
+inline typename VoiceLanes<width, blockWidth>::Double
+    VoiceLanes<width, blockWidth>::stepOscillators (Block& b, const Sample& sample) noexcept
 {
     const auto wrap = Lanes::splat<Double> (twoPi);
 
+    const auto modulatorIncrement = b.radiansPerHz * (b.modulatorFrequency + b.feedbackDeviation * b.feedbackSample);
+    const auto modulatorOut = FastMath::sin (b.modulatorPhase);
+
+    const auto carrierIncrement = b.radiansPerHz * (b.carrierFrequency + Lanes::toDouble (sample.pitch) * b.pitchSweep
+                                                    + b.fmDeviation * modulatorOut);
+    const auto carrierOut = FastMath::sin (b.carrierPhase);
+
+    b.feedbackSample = Lanes::select (b.feedbackFromModulator, modulatorOut, carrierOut);
+
+    b.modulatorPhase += modulatorIncrement;
+    b.modulatorPhase = Lanes::select (b.modulatorPhase > wrap, b.modulatorPhase - wrap, b.modulatorPhase);
+
+    b.carrierPhase += carrierIncrement;
+    b.carrierPhase = Lanes::select (b.carrierPhase > wrap, b.carrierPhase - wrap, b.carrierPhase);
+    return carrierOut;
+}
+
+template <int width, int blockWidth>
+template <int numBlocks>
+inline void VoiceLanes<width, blockWidth>::renderSamples (int from, int to) noexcept
+{
     // Copies, which the compiler keeps in registers: left in block[], the state
     // would go to memory and back on every sample, on the chain each waits on.
     Block local[(std::size_t) numBlocks];
     for (int i = 0; i < numBlocks; ++i)
         local[i] = block[i];
 
-    for (int n = from; n < to; ++n)
+    if constexpr (blockWidth == 8 && numBlocks == 2)
     {
-#pragma GCC unroll 8 // so that every block's copy has registers of its own
-        for (int blockIndex = 0; blockIndex < numBlocks; ++blockIndex)
+        // Two blocks' filters in one register of sixteen floats: half the
+        // filter's operations, and registers enough for its state.
+        using Wide = typename Lanes::Of<16>::Float;
+        const auto join = [] (const auto& low, const auto& high)
+        { return __builtin_shufflevector (low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); };
+        const auto lowHalf = [] (const Wide& x) { return (Float) __builtin_shufflevector (x, x, 0, 1, 2, 3, 4, 5, 6, 7); };
+        const auto highHalf = [] (const Wide& x) { return (Float) __builtin_shufflevector (x, x, 8, 9, 10, 11, 12, 13, 14, 15); };
+
+        Wide state1 = join (local[0].state1, local[1].state1);
+        Wide state2 = join (local[0].state2, local[1].state2);
+        DrumFilter::ModeOf<Wide> mode;
+        const auto& mode0 = local[0].filterMode;
+        const auto& mode1 = local[1].filterMode;
+        mode.lowPass = join (mode0.lowPass, mode1.lowPass);
+        mode.highPass = join (mode0.highPass, mode1.highPass);
+        mode.bandPass = join (mode0.bandPass, mode1.bandPass);
+        mode.notch = join (mode0.notch, mode1.notch);
+        mode.anyNotch = mode0.anyNotch || mode1.anyNotch;
+
+        for (int n = from; n < to; ++n)
         {
-            auto& b = local[blockIndex];
-            auto& sample = samples[n][blockIndex];
+            auto& sample0 = samples[n][0];
+            auto& sample1 = samples[n][1];
+            const auto carrier0 = Lanes::toFloat (stepOscillators (local[0], sample0));
+            const auto carrier1 = Lanes::toFloat (stepOscillators (local[1], sample1));
 
-            const auto modulatorIncrement = b.radiansPerHz * (b.modulatorFrequency + b.feedbackDeviation * b.feedbackSample);
-            const auto modulatorOut = FastMath::sin (b.modulatorPhase);
+            const auto& c0 = sample0.coefficients;
+            const auto& c1 = sample1.coefficients;
+            const DrumFilter::CoefficientsOf<Wide> coefficients { join (c0.g, c1.g), join (c0.h, c1.h),
+                                                                  join (c0.state1Gain, c1.state1Gain),
+                                                                  join (c0.saturatorGain, c1.saturatorGain) };
+            const auto filtered = DrumFilter::step ((Wide) join (carrier0, carrier1), coefficients, mode, state1, state2);
+            sample0.filtered = lowHalf (filtered);
+            sample1.filtered = highHalf (filtered);
+        }
 
-            const auto carrierIncrement = b.radiansPerHz * (b.carrierFrequency + Lanes::toDouble (sample.pitch) * b.pitchSweep
-                                                            + b.fmDeviation * modulatorOut);
-            const auto carrierOut = FastMath::sin (b.carrierPhase);
-
-            b.feedbackSample = Lanes::select (b.feedbackFromModulator, modulatorOut, carrierOut);
-            sample.filtered = DrumFilter::step (Lanes::toFloat (carrierOut), sample.coefficients, b.filterMode,
-                                                b.state1, b.state2);
-
-            b.modulatorPhase += modulatorIncrement;
-            b.modulatorPhase = Lanes::select (b.modulatorPhase > wrap, b.modulatorPhase - wrap, b.modulatorPhase);
-
-            b.carrierPhase += carrierIncrement;
-            b.carrierPhase = Lanes::select (b.carrierPhase > wrap, b.carrierPhase - wrap, b.carrierPhase);
+        local[0].state1 = lowHalf (state1);
+        local[1].state1 = highHalf (state1);
+        local[0].state2 = lowHalf (state2);
+        local[1].state2 = highHalf (state2);
+    }
+    else
+    {
+        for (int n = from; n < to; ++n)
+        {
+#pragma GCC unroll 8 // so that every block's copy has registers of its own
+            for (int blockIndex = 0; blockIndex < numBlocks; ++blockIndex)
+            {
+                auto& b = local[blockIndex];
+                auto& sample = samples[n][blockIndex];
+                const auto carrierOut = stepOscillators (b, sample);
+                sample.filtered = DrumFilter::step (Lanes::toFloat (carrierOut), sample.coefficients, b.filterMode,
+                                                    b.state1, b.state2);
+            }
         }
     }
 

@@ -72,6 +72,8 @@ private:
     [[gnu::always_inline]] void takeRuns (const Run* const* runs, int numBlocks, int length) noexcept;
     [[gnu::always_inline]] void giveFiltered (Run* const* runs, int numBlocks, int length) const noexcept;
     [[gnu::always_inline]] void store (int lane, VelmorinSynthVoice&) const noexcept;
+    // A sample of a block's oscillators; gives the carrier's output.
+    [[gnu::always_inline]] static Double stepOscillators (Block&, const Sample&) noexcept;
     template <int numBlocks>
     [[gnu::always_inline]] void renderSamples (int from, int to) noexcept;
     template <int... counts>
