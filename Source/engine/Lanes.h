@@ -129,6 +129,9 @@ inline void setLane (Vector& v, int i, Scalar x) noexcept
 template <typename Double, typename Index>
 inline void gatherPairs (const double (*table)[2], const Index& index, Double& first, Double& second) noexcept
 {
+    typedef double Pair __attribute__ ((vector_size (16)));
+    typedef double Quad __attribute__ ((vector_size (32)));
+
     if constexpr (widthOf<Double> == 1)
     {
         first = table[index][0];
@@ -136,31 +139,53 @@ inline void gatherPairs (const double (*table)[2], const Index& index, Double& f
     }
     else
     {
-        typedef double Pair __attribute__ ((vector_size (16)));
-        typedef double Quad __attribute__ ((vector_size (32)));
         // Byte offsets, shifted in the vector rather than lane by lane.
         const auto offsets = index << 4;
-        const auto* bytes = reinterpret_cast<const char*> (table);
-        Pair p[widthOf<Double>];
-        for (int i = 0; i < widthOf<Double>; ++i)
-            std::memcpy (&p[i], bytes + offsets[i], sizeof (Pair));
+        const auto pairAt = [&] (int i) -> const Pair&
+        { return *reinterpret_cast<const Pair*> (reinterpret_cast<const char*> (table) + offsets[i]); };
 
         // The even lanes' pairs side by side, and the odd lanes'; then the
         // first values of each, interleaved, and the second.
-        const Quad even01 = __builtin_shufflevector (p[0], p[2], 0, 1, 2, 3);
-        const Quad odd01 = __builtin_shufflevector (p[1], p[3], 0, 1, 2, 3);
+        Double even, odd;
+#if VELMORIN_HAS_AVX512_COPY
+        if constexpr (widthOf<Double> == 8)
+        {
+            // Only the AVX-512 copy has eight lanes. Each pair is loaded straight
+            // into its place, where the compiler would join pairs by two shuffles.
+            asm ("vmovupd %1, %x0\n\tvinsertf64x2 $1, %2, %t0, %t0\n\t"
+                 "vinsertf64x2 $2, %3, %g0, %g0\n\tvinsertf64x2 $3, %4, %g0, %g0"
+                 : "=v" (even) : "m" (pairAt (0)), "m" (pairAt (2)), "m" (pairAt (4)), "m" (pairAt (6)));
+            asm ("vmovupd %1, %x0\n\tvinsertf64x2 $1, %2, %t0, %t0\n\t"
+                 "vinsertf64x2 $2, %3, %g0, %g0\n\tvinsertf64x2 $3, %4, %g0, %g0"
+                 : "=v" (odd) : "m" (pairAt (1)), "m" (pairAt (3)), "m" (pairAt (5)), "m" (pairAt (7)));
+        }
+        else
+#endif
+        {
+            const Quad even01 = __builtin_shufflevector (pairAt (0), pairAt (2), 0, 1, 2, 3);
+            const Quad odd01 = __builtin_shufflevector (pairAt (1), pairAt (3), 0, 1, 2, 3);
+            if constexpr (widthOf<Double> == 4)
+            {
+                even = even01;
+                odd = odd01;
+            }
+            else
+            {
+                static_assert (widthOf<Double> == 8);
+                const Quad even23 = __builtin_shufflevector (pairAt (4), pairAt (6), 0, 1, 2, 3);
+                const Quad odd23 = __builtin_shufflevector (pairAt (5), pairAt (7), 0, 1, 2, 3);
+                even = __builtin_shufflevector (even01, even23, 0, 1, 2, 3, 4, 5, 6, 7);
+                odd = __builtin_shufflevector (odd01, odd23, 0, 1, 2, 3, 4, 5, 6, 7);
+            }
+        }
+
         if constexpr (widthOf<Double> == 4)
         {
-            first = __builtin_shufflevector (even01, odd01, 0, 4, 2, 6);
-            second = __builtin_shufflevector (even01, odd01, 1, 5, 3, 7);
+            first = __builtin_shufflevector (even, odd, 0, 4, 2, 6);
+            second = __builtin_shufflevector (even, odd, 1, 5, 3, 7);
         }
         else
         {
-            static_assert (widthOf<Double> == 8);
-            const Quad even23 = __builtin_shufflevector (p[4], p[6], 0, 1, 2, 3);
-            const Quad odd23 = __builtin_shufflevector (p[5], p[7], 0, 1, 2, 3);
-            const Double even = __builtin_shufflevector (even01, even23, 0, 1, 2, 3, 4, 5, 6, 7);
-            const Double odd = __builtin_shufflevector (odd01, odd23, 0, 1, 2, 3, 4, 5, 6, 7);
             first = __builtin_shufflevector (even, odd, 0, 8, 2, 10, 4, 12, 6, 14);
             second = __builtin_shufflevector (even, odd, 1, 9, 3, 11, 5, 13, 7, 15);
         }
