@@ -43,6 +43,16 @@
  #define VELMORIN_HAS_AVX512_COPY 0
 #endif
 
+// A few instructions of the AVX-512 copy are written in assembly, where the
+// compiler's own choice is slower. GCC only: clang checks the registers of an
+// assembly statement for the function it is written in, before inlining it
+// into the AVX-512 copy, and finds no 512-bit registers there.
+#if VELMORIN_HAS_AVX512_COPY && ! defined (__clang__)
+ #define VELMORIN_AVX512_ASSEMBLY 1
+#else
+ #define VELMORIN_AVX512_ASSEMBLY 0
+#endif
+
 namespace Lanes
 {
 #if VELMORIN_HAS_AVX512_COPY
@@ -147,7 +157,7 @@ inline void gatherPairs (const double (*table)[2], const Index& index, Double& f
         // The even lanes' pairs side by side, and the odd lanes'; then the
         // first values of each, interleaved, and the second.
         Double even, odd;
-#if VELMORIN_HAS_AVX512_COPY
+#if VELMORIN_AVX512_ASSEMBLY
         if constexpr (widthOf<Double> == 8)
         {
             // Only the AVX-512 copy has eight lanes. Each pair is loaded straight
@@ -250,7 +260,7 @@ template <typename Vector, typename Scalar>
 inline Vector clamp (const Vector& x, Scalar lo, Scalar hi) noexcept
 {
     const auto low = splat<Vector> (lo), high = splat<Vector> (hi);
-#if VELMORIN_HAS_AVX512_COPY
+#if VELMORIN_AVX512_ASSEMBLY
     // Eight or sixteen floats: only the AVX-512 copy, where the compiler builds
     // each select as a compare and a blend, on the filter's chain from one
     // sample to the next. vmaxps a, b gives a > b ? a : b, so the same values.
