@@ -215,6 +215,18 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIds::morph, 4 }, "Morph",
                                                              juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f), 0.0f,
                                                              juce::AudioParameterFloatAttributes().withLabel ("%")));
+
+    juce::StringArray channels { "OFF" };
+    for (int channel = 1; channel <= 16; ++channel)
+        channels.add ("CH " + juce::String (channel));
+    const auto songChoice = [&layout] (const char* id, const char* name, const juce::StringArray& choices)
+    {
+        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 5 }, name, choices, 0));
+    };
+    songChoice (ParameterIds::chain, "Chain", { "OFF", "ON" });
+    songChoice (ParameterIds::patternSelect, "Pattern Select", channels);
+    songChoice (ParameterIds::patternSwitch, "Switch", { "END", "BAR", "STEP" });
+    songChoice (ParameterIds::autoFill, "Auto Fill", { "OFF", "2", "4", "8", "16", "ENTRY" });
     return layout;
 }
 

@@ -6,8 +6,9 @@
 #include <vector>
 
 // The complete parameter set: 46 parameters for each of the twelve parts, then
-// "Output_Amplitude" and "polyphony", then the sequencer's seven, then "Morph". The table in ParameterLayout.cpp
-// is the one place that defines them; everything else is derived from it.
+// "Output_Amplitude" and "polyphony", then the sequencer's first seven, then "Morph", then the
+// sequencer's song settings. The table in ParameterLayout.cpp is the one place that defines them;
+// everything else is derived from it.
 
 // The per-part parameters, in creation order.
 enum class PartParam
@@ -24,7 +25,7 @@ enum class PartParam
 };
 
 constexpr int numPartParameters = 46;
-constexpr int numSequencerParameters = 7;
+constexpr int numSequencerParameters = 11;
 constexpr int numParameters = numPartParameters * 12 + 2 + numSequencerParameters + 1;
 
 namespace ParameterIds
@@ -39,9 +40,15 @@ namespace ParameterIds
     inline constexpr const char* fillRate = "Seq_Fill_Rate";
     inline constexpr const char* tempo = "Seq_Tempo";
     inline constexpr const char* fillSwitch = "Seq_Fill";
+    inline constexpr const char* chain = "Seq_Chain";
+    inline constexpr const char* patternSelect = "Seq_Select";
+    inline constexpr const char* patternSwitch = "Seq_Switch";
+    inline constexpr const char* autoFill = "Seq_Auto_Fill";
 
-    // The sequencer's parameters, in creation order.
-    inline constexpr const char* sequencer[numSequencerParameters] { sequencerOn, pattern, stepRate, swing, fillRate, tempo, fillSwitch };
+    // The sequencer's parameters, in creation order: the song's four come after "Morph".
+    inline constexpr const char* sequencer[numSequencerParameters] { sequencerOn, pattern, stepRate, swing, fillRate, tempo,
+                                                                     fillSwitch, chain, patternSelect, patternSwitch, autoFill };
+    constexpr int numSongParameters = 4;
 
     // 0 to 100 %: how far every part has gone from its sound A to its sound B.
     inline constexpr const char* morph = "Morph";

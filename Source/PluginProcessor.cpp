@@ -100,8 +100,6 @@ VelmorinAudioProcessor::VelmorinAudioProcessor()
     outputAmplitudeValue = parameters.getRawParameterValue (ParameterIds::outputAmplitude);
     polyphonyValue = parameters.getRawParameterValue (ParameterIds::polyphony);
     morphValue = parameters.getRawParameterValue (ParameterIds::morph);
-    for (int i = 0; i < numSequencerParameters; ++i)
-        sequencerValues[(size_t) i] = parameters.getRawParameterValue (ParameterIds::sequencer[i]);
 
     // Every voice the polyphony choice can ask for exists from the start; a
     // change of choice switches voices on and off on the audio thread, which
@@ -335,13 +333,7 @@ void VelmorinAudioProcessor::seedVoices()
 void VelmorinAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     synth.setCurrentPlaybackSampleRate (sampleRate);
-    sequencer.prepare (sampleRate);
-
-    // Room for far more hits than a block holds (twelve parts rolling eight
-    // times a 1/32 step at 300 BPM make a few hundred per 8192 samples), and
-    // for the host's own events beside them.
-    sequencerHits.ensureSize (16 * 1024);
-    notesWithHits.ensureSize (64 * 1024);
+    sequencerRoad.prepare (sampleRate);
 
     // Hits pressed while nothing played are not played late.
     padHits.discard();
@@ -601,19 +593,7 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     for (int part = 0; part < numParts; ++part)
         partBuffer.clear (part, 0, numSamples);
 
-    // The sequencer's hits take the road of MIDI notes.
-    sequencerHits.clear();
-    sequencer.process (readTransport(), sequencerSettings(), patterns, numSamples, sequencerHits);
-    const auto* notes = &midi;
-    if (! sequencerHits.isEmpty())
-    {
-        notesWithHits.clear();
-        notesWithHits.addEvents (midi, 0, -1, 0);
-        notesWithHits.addEvents (sequencerHits, 0, -1, 0);
-        notes = &notesWithHits;
-    }
-
-    synth.renderNextBlock (partBuffer, *notes, 0, numSamples);
+    synth.renderNextBlock (partBuffer, sequencerRoad.process (getPlayHead(), midi, numSamples), 0, numSamples);
     ownChannelsWritten = synth.takeOwnChannelsWritten();
 
     auto* outputGains = outputGainBuffer.getWritePointer (0);
@@ -648,46 +628,6 @@ void VelmorinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     }
     if (waiting >= 0)
         outputHighPass.process (waiting, buffer.getWritePointer (waiting), numSamples);
-}
-
-StepSequencer::Transport VelmorinAudioProcessor::readTransport()
-{
-    StepSequencer::Transport transport;
-    if (auto* host = getPlayHead())
-    {
-        if (const auto position = host->getPosition())
-        {
-            transport.playing = position->getIsPlaying();
-            if (const auto ppq = position->getPpqPosition())
-                transport.ppq = *ppq;
-            if (const auto bpm = position->getBpm())
-                transport.bpm = *bpm;
-            if (const auto loop = position->getLoopPoints(); loop && position->getIsLooping() && loop->ppqEnd > loop->ppqStart)
-                transport.loopEnd = loop->ppqEnd;
-        }
-    }
-    hostTempo.store (transport.bpm.value_or (0.0), std::memory_order_relaxed);
-    return transport;
-}
-
-std::optional<double> VelmorinAudioProcessor::getHostTempo() const noexcept
-{
-    const auto bpm = hostTempo.load (std::memory_order_relaxed);
-    return std::isfinite (bpm) && bpm > 0.0 ? std::optional<double> (bpm) : std::nullopt;
-}
-
-StepSequencer::Settings VelmorinAudioProcessor::sequencerSettings() const noexcept
-{
-    const auto value = [this] (int index) { return sequencerValues[(size_t) index]->load (std::memory_order_relaxed); };
-    StepSequencer::Settings settings;
-    settings.on = value (0) > 0.5f;
-    settings.pattern = juce::roundToInt (value (1));
-    settings.rateIndex = juce::roundToInt (value (2));
-    settings.swing = value (3);
-    settings.fillRateIndex = juce::roundToInt (value (4));
-    settings.tempo = value (5);
-    settings.fill = value (6) > 0.5f;
-    return settings;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -9,6 +9,7 @@
 #include "engine/VelmorinSynthesiser.h"
 #include "sequencer/PatternBank.h"
 #include "sequencer/StepSequencer.h"
+#include "SequencerRoad.h"
 #include "state/CCMapper.h"
 #include "state/FactoryPresetsManager.h"
 #include "state/BulkParameterActions.h"
@@ -88,10 +89,10 @@ public:
     void setFreeRunning (bool shouldRun) noexcept { sequencer.setFreeRunning (shouldRun); }
 
     // The sequencer's parameters as they are now.
-    StepSequencer::Settings sequencerSettings() const noexcept;
+    StepSequencer::Settings sequencerSettings() const noexcept { return sequencerRoad.settings(); }
 
     // Any thread: the tempo the host gave with the last block, if it gave one.
-    std::optional<double> getHostTempo() const noexcept;
+    std::optional<double> getHostTempo() const noexcept { return sequencerRoad.getHostTempo(); }
 
     // Message thread: an open window's timer loads pending programs, and the
     // processor's own rests meanwhile, so that one timer wakes the thread.
@@ -181,7 +182,6 @@ private:
     void updateVoiceCount();
     void seedVoices();
     void readPartSettings();
-    StepSequencer::Transport readTransport();
     void renderPart (int part, juce::AudioBuffer<float>& buffer, bool toOwnBus, int numSamples);
     static float rootMeanSquare (const float* samples, int numSamples) noexcept;
     static void softClip (float* samples, int numSamples) noexcept;
@@ -202,8 +202,7 @@ private:
     std::atomic<float>* outputAmplitudeValue = nullptr;
     std::atomic<float>* polyphonyValue = nullptr;
     std::atomic<float>* morphValue = nullptr;
-    std::array<std::atomic<float>*, numSequencerParameters> sequencerValues {};
-    std::atomic<double> hostTempo { 0.0 }; // 0: the last block came without one
+    SequencerRoad sequencerRoad { parameters, sequencer, patterns };
 
     VelmorinSynthesiser synth;
     // The synthesiser owns them; kept here so that the audio thread reaches them
@@ -215,10 +214,6 @@ private:
     // what hits at a morph of their own work out theirs from.
     PartEngineSettings partSettings[numParts];
     MorphedPart morphedParts[numParts];
-
-    // The sequencer's hits of a block, and the block's MIDI with them merged
-    // in; sized in prepareToPlay.
-    juce::MidiBuffer sequencerHits, notesWithHits;
 
     // Each part's channel, then the own channels of hits at a morph of their own.
     static constexpr int partBufferChannels = 2 * numParts;

@@ -31,7 +31,7 @@ struct ParameterLayoutTest : ::testing::Test
 TEST_F (ParameterLayoutTest, HasAllParametersInCreationOrder)
 {
     const auto& params = processor.getParameters();
-    ASSERT_EQ (params.size(), 562);
+    ASSERT_EQ (params.size(), 566);
     EXPECT_EQ (idOf (params[0]), "C_Carrier_Freq");
     EXPECT_EQ (idOf (params[1]), "C_Carrier_Freq_Prob");
     EXPECT_EQ (idOf (params[2]), "C_Tuned_Mode");
@@ -41,8 +41,12 @@ TEST_F (ParameterLayoutTest, HasAllParametersInCreationOrder)
     EXPECT_EQ (idOf (params[551]), "B_Mute");
     EXPECT_EQ (idOf (params[552]), "Output_Amplitude");
     EXPECT_EQ (idOf (params[553]), "polyphony");
-    for (int i = 0; i < numSequencerParameters; ++i)
+    constexpr int firstSequencerParameters = numSequencerParameters - ParameterIds::numSongParameters;
+    for (int i = 0; i < firstSequencerParameters; ++i)
         EXPECT_EQ (idOf (params[554 + i]), ParameterIds::sequencer[i]);
+    EXPECT_EQ (idOf (params[561]), "Morph");
+    for (int i = firstSequencerParameters; i < numSequencerParameters; ++i)
+        EXPECT_EQ (idOf (params[555 + i]), ParameterIds::sequencer[i]);
 
     // The enum used by the engine addresses the same parameters as the table.
     for (int part = 0; part < 12; ++part)

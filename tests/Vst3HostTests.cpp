@@ -164,7 +164,7 @@ TEST (Vst3Module, ExposesTheParametersInOrder)
     ASSERT_NE (plugin.instance, nullptr);
 
     const auto params = ownParameters (*plugin.instance);
-    ASSERT_EQ (params.size(), 562);
+    ASSERT_EQ (params.size(), 566);
     EXPECT_EQ (params[0]->getName (100), "C Carrier Frequency");
     EXPECT_EQ (params[45]->getName (100), "C Mute");
     EXPECT_EQ (params[46]->getName (100), "C# Carrier Frequency");
@@ -180,6 +180,13 @@ TEST (Vst3Module, ExposesTheParametersInOrder)
     EXPECT_TRUE (params[559]->isAutomatable());
     EXPECT_EQ (params[560]->getName (100), "Fill");
     EXPECT_TRUE (params[560]->isAutomatable());
+    EXPECT_EQ (params[561]->getName (100), "Morph");
+    EXPECT_EQ (params[562]->getName (100), "Chain");
+    EXPECT_EQ (params[563]->getName (100), "Pattern Select");
+    EXPECT_EQ (params[563]->getCurrentValueAsText(), "OFF");
+    EXPECT_EQ (params[564]->getName (100), "Switch");
+    EXPECT_EQ (params[565]->getName (100), "Auto Fill");
+    EXPECT_TRUE (params[565]->isAutomatable());
 }
 
 TEST (Vst3Module, PlaysANoteAudiblyAndFinitely)

@@ -200,4 +200,5 @@ void PatternBank::clear() noexcept
 {
     for (int pattern = 0; pattern < numPatterns; ++pattern)
         set (pattern, {});
+    chain.clear();
 }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "PatternChain.h"
 #include "Step.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 
-// The twelve patterns A to L of an instance. Each has a length of 1 to 32 steps
-// and, for each of the twelve parts, a row of 32 steps (trigger, accent, fill,
-// chance, condition, velocity, nudge) and a row length of its own.
+// The twelve patterns A to L of an instance and the chain that orders them
+// into a song. Each pattern has a length of 1 to 32 steps and, for each of the
+// twelve parts, a row of 32 steps (trigger, accent, fill, chance, condition,
+// velocity, nudge) and a row length of its own.
 //
 // The window edits while the audio thread reads: every step is one 64-bit
 // atomic record and every length an atomic of its own, so a reader never waits
@@ -78,7 +80,9 @@ public:
     void setLength (int pattern, int length) noexcept; // clamped to 1 to 32
     void setRowLength (int pattern, int part, int length) noexcept; // 0 for the pattern's length, else clamped to 1 to 32
     void set (int pattern, const Pattern&) noexcept;
-    void clear() noexcept; // every pattern empty, 16 steps
+    void clear() noexcept; // every pattern empty, 16 steps, and no chain
+
+    PatternChain chain;
 
     static bool isValid (int pattern) noexcept { return pattern >= 0 && pattern < numPatterns; }
 

@@ -16,6 +16,17 @@ int nearestSample (double samples, int numSamples) noexcept
     const auto whole = (int) std::min (samples, (double) numSamples);
     return std::min (whole + (samples - whole >= 0.5 ? 1 : 0), numSamples - 1);
 }
+
+// Division and remainder that round down, also for a step before a pattern's origin.
+juce::int64 floorDiv (juce::int64 a, juce::int64 b) noexcept
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
+
+juce::int64 floorMod (juce::int64 a, juce::int64 b) noexcept
+{
+    return a - floorDiv (a, b) * b;
+}
 } // namespace
 
 double StepSequencer::quartersPerStep (int rateIndex) noexcept
@@ -50,6 +61,42 @@ juce::int64 StepSequencer::Grid::stepAt (double quarters) const noexcept
     return 2 * pair + (within >= swing * pairLength ? 1 : 0);
 }
 
+void StepSequencer::ChainLayout::update (const PatternChain& chain, const PatternBank& bank) noexcept
+{
+    auto changed = chain.copyIfChanged (entries, version);
+    for (int pattern = 0; pattern < PatternBank::numPatterns; ++pattern)
+        if (const auto length = bank.lengthOf (pattern); length != lengths[(size_t) pattern])
+        {
+            lengths[(size_t) pattern] = length;
+            changed = true;
+        }
+    if (! changed)
+        return;
+
+    total = 0;
+    for (int i = 0; i < entries.size; ++i)
+    {
+        starts[(size_t) i] = total;
+        const auto& entry = entries.entries[(size_t) i];
+        total += entry.passes * lengths[(size_t) entry.pattern];
+    }
+    starts[(size_t) entries.size] = total;
+}
+
+StepSequencer::Placement StepSequencer::ChainLayout::placementOf (juce::int64 step) const noexcept
+{
+    const auto within = floorMod (step, total);
+    const auto* const first = starts.data();
+    const auto index = (int) (std::upper_bound (first, first + entries.size, within) - first) - 1;
+    const auto& entry = entries.entries[(size_t) index];
+    Placement placement;
+    placement.pattern = entry.pattern;
+    placement.origin = step - (within - starts[(size_t) index]);
+    placement.entry = index;
+    placement.entryPasses = entry.passes;
+    return placement;
+}
+
 void StepSequencer::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
@@ -75,10 +122,17 @@ void StepSequencer::restartAt (double position, double firstSample, const Grid& 
 }
 
 void StepSequencer::process (const Transport& transport, const Settings& settings, const PatternBank& bank,
-                             int numSamples, juce::MidiBuffer& hits) noexcept
+                             int numSamples, juce::MidiBuffer& hits, const PatternPicks* picks) noexcept
 {
     if (numSamples <= 0)
         return; // an empty block moves nothing
+
+    takePatternParameter (settings);
+    // While a chain is on, notes pick nothing.
+    blockPicks = picks != nullptr && ! settings.chain && ! picks->isEmpty() ? picks : nullptr;
+    nextPick = blockPicks != nullptr ? blockPicks->begin() : nullptr;
+    if (settings.chain)
+        chainLayout.update (bank.chain, bank);
 
     const auto hostPositioned = transport.playing && transport.ppq && std::isfinite (*transport.ppq);
     if (hostPositioned)
@@ -92,8 +146,12 @@ void StepSequencer::process (const Transport& transport, const Settings& setting
     {
         stop();
         // Not playing, a pattern change takes effect at once.
-        activePattern = previousPattern = PatternBank::isValid (settings.pattern) ? settings.pattern : activePattern;
+        takePicksUntil (numSamples);
+        activePattern = previousPattern = wantedPattern;
+        origin = previousOrigin = 0;
+        wantedByNote = false;
         playingPattern.store (activePattern, std::memory_order_relaxed);
+        playingEntry.store (-1, std::memory_order_relaxed);
         return;
     }
 
@@ -105,8 +163,9 @@ void StepSequencer::process (const Transport& transport, const Settings& setting
 
     if (clock == Clock::stopped)
     {
-        activePattern = previousPattern = PatternBank::isValid (settings.pattern) ? settings.pattern : activePattern;
-        patternChangeStep = 0;
+        activePattern = previousPattern = wantedPattern;
+        patternChangeStep = origin = previousOrigin = 0;
+        wantedByNote = false;
     }
 
     // A new place, whose first hit is the first at or after it. A new step
@@ -141,23 +200,53 @@ void StepSequencer::process (const Transport& transport, const Settings& setting
     playEvents (grid, settings, bank, loopEnd, blockStart, quartersPerSample, numSamples, hits);
 
     const auto shownStep = std::max ((juce::int64) 0, grid.stepAt (blockStart + (numSamples - 1) * quartersPerSample));
-    const auto shownPattern = shownStep >= patternChangeStep ? activePattern : previousPattern;
+    Placement shown { activePattern, origin };
+    if (chainPlays (settings))
+        shown = chainLayout.placementOf (shownStep);
+    else if (shownStep < patternChangeStep)
+        shown = { previousPattern, previousOrigin };
+    const auto shownLength = bank.lengthOf (shown.pattern);
     playing.store (true, std::memory_order_relaxed);
     followingHost.store (clock == Clock::host, std::memory_order_relaxed);
-    playingPattern.store (shownPattern, std::memory_order_relaxed);
-    playingStep.store ((int) (shownStep % bank.lengthOf (shownPattern)), std::memory_order_relaxed);
+    playingPattern.store (shown.pattern, std::memory_order_relaxed);
+    playingStep.store ((int) floorMod (shownStep - shown.origin, shownLength), std::memory_order_relaxed);
     playingSongStep.store (shownStep, std::memory_order_relaxed);
+    playingEntry.store (shown.entry, std::memory_order_relaxed);
+    playingPass.store ((int) floorDiv (shownStep - shown.origin, shownLength), std::memory_order_relaxed);
 }
 
-bool StepSequencer::conditionHolds (const StepCondition& condition, juce::int64 step, int rowLength, int part, bool fillOn) const noexcept
+void StepSequencer::takePatternParameter (const Settings& settings) noexcept
+{
+    // The parameter picks when it moves, as if set at the block's start.
+    if (settings.pattern == lastParameterPattern)
+        return;
+    lastParameterPattern = settings.pattern;
+    if (PatternBank::isValid (settings.pattern))
+    {
+        wantedPattern = settings.pattern;
+        wantedByNote = false;
+    }
+}
+
+void StepSequencer::takePicksUntil (double sampleInBlock) noexcept
+{
+    for (; blockPicks != nullptr && nextPick != blockPicks->end() && nextPick->sample <= sampleInBlock; ++nextPick)
+    {
+        wantedPattern = nextPick->pattern;
+        wantedByNote = true;
+    }
+}
+
+bool StepSequencer::conditionHolds (const StepCondition& condition, juce::int64 local, juce::int64 firstLocal, int rowLength,
+                                    int part, bool fillOn) const noexcept
 {
     using Type = StepCondition::Type;
     switch (condition.type)
     {
         case Type::always: return true;
-        case Type::ratio: return (step / rowLength) % condition.b == condition.a - 1;
-        case Type::first: return step / rowLength == firstStep / rowLength;
-        case Type::notFirst: return step / rowLength != firstStep / rowLength;
+        case Type::ratio: return floorMod (floorDiv (local, rowLength), condition.b) == condition.a - 1;
+        case Type::first: return floorDiv (local, rowLength) == floorDiv (firstLocal, rowLength);
+        case Type::notFirst: return floorDiv (local, rowLength) != floorDiv (firstLocal, rowLength);
         case Type::fill: return fillOn;
         case Type::notFill: return ! fillOn;
         case Type::prev: return previousPlayed[(size_t) part];
@@ -166,17 +255,56 @@ bool StepSequencer::conditionHolds (const StepCondition& condition, juce::int64 
     return true;
 }
 
-int StepSequencer::patternFor (juce::int64 step, const Settings& settings, const PatternBank& bank) const noexcept
+bool StepSequencer::autoFillHolds (juce::int64 step, const Placement& placement, const Settings& settings,
+                                   const PatternBank& bank) const noexcept
 {
-    return step % bank.lengthOf (activePattern) == 0 && PatternBank::isValid (settings.pattern) ? settings.pattern : activePattern;
+    using AutoFill = Settings::AutoFill;
+    if (settings.autoFill == AutoFill::off)
+        return false;
+    const auto pass = floorDiv (step - placement.origin, bank.lengthOf (placement.pattern));
+    if (settings.autoFill == AutoFill::entry)
+        return placement.entry >= 0 && pass == placement.entryPasses - 1;
+    const auto every = 1 << (int) settings.autoFill; // 2, 4, 8, 16
+    return floorMod (pass, every) == every - 1;
 }
 
-double StepSequencer::earliestHit (juce::int64 step, const Grid& grid, int pattern, const PatternBank& bank) const noexcept
+bool StepSequencer::isSwitchStep (juce::int64 step, const Settings& settings, const PatternBank& bank) const noexcept
+{
+    switch (settings.switchAt)
+    {
+        case Settings::Switch::end: return floorMod (step - origin, bank.lengthOf (activePattern)) == 0;
+        case Settings::Switch::bar: return step % std::lround (4.0 / quartersPerStep (settings.rateIndex)) == 0;
+        case Settings::Switch::step: return true;
+    }
+    return true;
+}
+
+StepSequencer::Placement StepSequencer::placementOf (juce::int64 step, const Settings& settings, const PatternBank& bank) const noexcept
+{
+    if (chainPlays (settings))
+        return chainLayout.placementOf (step);
+
+    Placement placement { activePattern, origin };
+    if ((wantedPattern != activePattern || wantedByNote) && isSwitchStep (step, settings, bank))
+    {
+        // A pattern a note picks, or any pick at a bar line, starts over;
+        // the Pattern parameter at the end keeps the song's count of steps.
+        placement.pattern = wantedPattern;
+        placement.takesPick = true;
+        const auto startsOver = settings.switchAt == Settings::Switch::bar || (settings.switchAt == Settings::Switch::end && wantedByNote);
+        if (startsOver)
+            placement.origin = step;
+    }
+    return placement;
+}
+
+double StepSequencer::earliestHit (juce::int64 step, const Grid& grid, const Placement& placement, const PatternBank& bank) const noexcept
 {
     auto earliestNudge = 0;
+    const auto pattern = placement.pattern;
     for (int part = 0; part < PatternBank::numParts; ++part)
     {
-        const auto record = bank.getStep (pattern, part, (int) (step % bank.rowLengthOf (pattern, part)));
+        const auto record = bank.getStep (pattern, part, (int) floorMod (step - placement.origin, bank.rowLengthOf (pattern, part)));
         if (record.trigger)
             earliestNudge = std::min (earliestNudge, (int) record.values.nudge);
     }
@@ -189,40 +317,51 @@ double StepSequencer::decisionTime (juce::int64 step, const Grid& grid, const Se
     // the Fill switch reaches it until then; and since steps are decided in
     // order, no later than the next step's earliest hit. Worked out once a
     // step: a nudge edited meanwhile counts from the next.
-    const auto pattern = patternFor (step, settings, bank);
-    const DecisionTime key { step, pattern, grid.quartersPerStep, grid.swing };
-    if (! (key.step == nextDecision.step && key.pattern == nextDecision.pattern && key.quartersPerStep == nextDecision.quartersPerStep
-           && key.swing == nextDecision.swing))
+    const auto placement = placementOf (step, settings, bank);
+    const DecisionTime key { step, placement.origin, placement.pattern, grid.quartersPerStep, grid.swing };
+    if (! (key.step == nextDecision.step && key.origin == nextDecision.origin && key.pattern == nextDecision.pattern
+           && key.quartersPerStep == nextDecision.quartersPerStep && key.swing == nextDecision.swing))
     {
+        // The next step is taken to play on in the same pattern, except where a chain's next entry is known.
+        const auto next = chainPlays (settings) ? placementOf (step + 1, settings, bank) : placement;
         nextDecision = key;
-        nextDecision.time = std::min (earliestHit (step, grid, pattern, bank), earliestHit (step + 1, grid, pattern, bank));
+        nextDecision.time = std::min (earliestHit (step, grid, placement, bank), earliestHit (step + 1, grid, next, bank));
     }
     return nextDecision.time;
 }
 
 StepSequencer::Decision StepSequencer::decide (juce::int64 step, const Settings& settings, const PatternBank& bank) noexcept
 {
-    // A waiting pattern starts where the playing one wraps, and its first
-    // pass is a first pass.
-    if (const auto pattern = patternFor (step, settings, bank); pattern != activePattern)
+    // A waiting pattern, or a chain's next entry, starts where the switch
+    // says, and its first pass is a first pass.
+    const auto placement = placementOf (step, settings, bank);
+    if (placement.takesPick)
+        wantedByNote = false;
+    if (placement.pattern != activePattern || placement.origin != origin)
     {
         previousPattern = activePattern;
-        activePattern = pattern;
+        previousOrigin = origin;
+        activePattern = placement.pattern;
+        origin = placement.origin;
         patternChangeStep = firstStep = step;
         previousPlayed = {};
     }
 
+    // In a chain, FIRST is the entry's first pass wherever playing started.
+    const auto local = step - origin;
+    const auto firstLocal = chainPlays (settings) ? 0 : firstStep - origin;
+    const auto fillOn = settings.fill || autoFillHolds (step, placement, settings, bank);
     Decision decision;
     decision.step = step;
     for (int part = 0; part < PatternBank::numParts; ++part)
     {
         const auto rowLength = bank.rowLengthOf (activePattern, part);
-        const auto record = bank.getStep (activePattern, part, (int) (step % rowLength));
+        const auto record = bank.getStep (activePattern, part, (int) floorMod (local, rowLength));
         if (! record.trigger)
             continue;
 
         const auto& values = record.values;
-        const auto plays = conditionHolds (values.condition, step, rowLength, part, settings.fill)
+        const auto plays = conditionHolds (values.condition, local, firstLocal, rowLength, part, fillOn)
                            && (values.chance >= StepValues::maxChance || chance.nextInt (StepValues::maxChance) < values.chance);
         if (values.isConditional())
             previousPlayed[(size_t) part] = plays;
@@ -326,8 +465,13 @@ void StepSequencer::playEvents (const Grid& grid, const Settings& settings, cons
     // Steps beyond a host's loop end never come: the host jumps back first.
     const auto beforeLoopEnd = [&] (juce::int64 step) { return ! loopEnd || blockStart >= *loopEnd || grid.stepStart (step) < *loopEnd; };
 
-    for (; decisionTime (nextStep, grid, settings, bank) < end && beforeLoopEnd (nextStep); ++nextStep)
+    // A pick counts for a step that starts at or after its sample.
+    const auto takePicksFor = [&] (juce::int64 step) { takePicksUntil ((grid.stepStart (step) - blockStart) / quartersPerSample + 0.5); };
+    for (;; ++nextStep)
     {
+        takePicksFor (nextStep);
+        if (decisionTime (nextStep, grid, settings, bank) >= end || ! beforeLoopEnd (nextStep))
+            break;
         auto decision = decide (nextStep, settings, bank);
         if (decision.parts == 0)
             continue;
@@ -341,6 +485,9 @@ void StepSequencer::playEvents (const Grid& grid, const Settings& settings, cons
             pending[(size_t) numPending++] = decision;
         }
     }
+
+    // The block's later picks wait for the steps after it.
+    takePicksUntil (numSamples);
 
     // A host clock that wandered back leaves the cursor where it was: what
     // was played is not played again.

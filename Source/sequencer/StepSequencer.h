@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PatternBank.h"
+#include "PatternPicks.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -23,6 +24,10 @@
 // in step order, by the time its earliest hit is due (a nudged hit comes up to
 // half a step early), so that any block size gives the same hits. Chance is drawn from the
 // sequencer's own generator, so that a seed gives the same song.
+//
+// A chain, while it plays, is laid out from the song's start in the same way:
+// the step of the song gives the entry and the step inside it, so that a bar
+// of the song always hears the entry and the pass that it has there.
 class StepSequencer
 {
 public:
@@ -45,6 +50,19 @@ public:
         int fillRateIndex = 2;       // 2, 3, 4, 6, 8 hits
         double tempo = 120.0;        // BPM of the own clock when the host gives none
         bool fill = false;           // the Fill switch: FILL steps play, NOT FILL steps do not
+
+        // When a picked pattern (by the Pattern parameter or a note) takes over:
+        // at the playing pattern's end, at the next bar line of 4/4 from the
+        // song's start, or at the next step.
+        enum class Switch { end, bar, step };
+        // The Fill switch by itself: in the last of every 2, 4, 8 or 16 passes
+        // of the playing pattern, or in the last pass of each chain entry.
+        enum class AutoFill { off, every2, every4, every8, every16, entry };
+
+        bool chain = false;          // the chain, when it has entries, decides what plays
+        int selectChannel = 0;       // 1 to 16: that channel's notes pick patterns; 0: none does
+        Switch switchAt = Switch::end;
+        AutoFill autoFill = AutoFill::off;
     };
 
     static constexpr int firstNote = 36; // part p plays note 36 + p
@@ -67,8 +85,12 @@ public:
     void setFreeRunning (bool shouldRun) noexcept { freeRunning.store (shouldRun); }
     bool isFreeRunning() const noexcept { return freeRunning.load(); }
 
-    // Audio thread: adds the block's hits to `hits` as note-ons.
-    void process (const Transport&, const Settings&, const PatternBank&, int numSamples, juce::MidiBuffer& hits) noexcept;
+    // Audio thread: adds the block's hits to `hits` as note-ons. `picks` are
+    // the block's pattern-pick notes, each as if the Pattern parameter had
+    // been set at its sample; a pattern a note picks starts from its first
+    // step where it takes over (except with Switch STEP, which keeps the step).
+    void process (const Transport&, const Settings&, const PatternBank&, int numSamples, juce::MidiBuffer& hits,
+                  const PatternPicks* picks = nullptr) noexcept;
 
     // Any thread: what the last block played. The pattern that plays differs
     // from the Pattern parameter while a change waits for the pattern's end.
@@ -78,6 +100,11 @@ public:
     int getPlayingStep() const noexcept { return playingStep.load (std::memory_order_relaxed); } // 0 to 31
     // Steps since the song start: a row of its own length is at this modulo its length.
     juce::int64 getPlayingSongStep() const noexcept { return playingSongStep.load (std::memory_order_relaxed); }
+    // The chain's entry that plays (0 to 63), or -1 while no chain plays; and
+    // the pass of the playing pattern, from 0, counted from the entry's start
+    // in a chain.
+    int getPlayingEntry() const noexcept { return playingEntry.load (std::memory_order_relaxed); }
+    int getPlayingPass() const noexcept { return playingPass.load (std::memory_order_relaxed); }
 
 private:
     enum class Clock { stopped, host, own };
@@ -109,17 +136,47 @@ private:
         double nextHitSwing = 0.0;
     };
 
+    // Where a step of the song falls in what plays: the pattern, and the song
+    // step at which that pattern's step 1 (of its first pass) is.
+    struct Placement
+    {
+        int pattern = 0;
+        juce::int64 origin = 0;
+        int entry = -1, entryPasses = 0; // in a chain
+        bool takesPick = false;          // the step is where a waiting pick takes over
+    };
+
+    // The chain's entries where each starts, in steps from the chain's start.
+    struct ChainLayout
+    {
+        PatternChain::Entries entries;
+        std::array<juce::int64, PatternChain::maxEntries + 1> starts {};
+        std::array<int, PatternBank::numPatterns> lengths {};
+        std::uint32_t version = 0;
+        juce::int64 total = 0; // 0: no entries
+
+        // Whether the chain or a pattern's length changed, read without waiting.
+        void update (const PatternChain&, const PatternBank&) noexcept;
+        Placement placementOf (juce::int64 step) const noexcept;
+    };
+
     // Steps still playing hits after a block's end: a nudged or rolled step
     // reaches at most one and a half of its spans past its start, so a few.
     static constexpr int maxPending = 8;
 
     void stop() noexcept;
     void restartAt (double position, double firstSample, const Grid&) noexcept;
-    int patternFor (juce::int64 step, const Settings&, const PatternBank&) const noexcept;
-    double earliestHit (juce::int64 step, const Grid&, int pattern, const PatternBank&) const noexcept;
+    void takePatternParameter (const Settings&) noexcept;
+    void takePicksUntil (double sampleInBlock) noexcept;
+    bool chainPlays (const Settings& settings) const noexcept { return settings.chain && chainLayout.total > 0; }
+    bool isSwitchStep (juce::int64 step, const Settings&, const PatternBank&) const noexcept;
+    Placement placementOf (juce::int64 step, const Settings&, const PatternBank&) const noexcept;
+    double earliestHit (juce::int64 step, const Grid&, const Placement&, const PatternBank&) const noexcept;
     double decisionTime (juce::int64 step, const Grid&, const Settings&, const PatternBank&) noexcept;
     Decision decide (juce::int64 step, const Settings&, const PatternBank&) noexcept;
-    bool conditionHolds (const StepCondition&, juce::int64 step, int rowLength, int part, bool fillOn) const noexcept;
+    bool conditionHolds (const StepCondition&, juce::int64 local, juce::int64 firstLocal, int rowLength, int part,
+                         bool fillOn) const noexcept;
+    bool autoFillHolds (juce::int64 step, const Placement&, const Settings&, const PatternBank&) const noexcept;
     void playEvents (const Grid&, const Settings&, const PatternBank&, std::optional<double> loopEnd, double blockStart,
                      double quartersPerSample, int numSamples, juce::MidiBuffer& hits) noexcept;
     std::pair<double, double> hitSpan (const Decision&, const Grid&) const noexcept;
@@ -137,6 +194,15 @@ private:
     double playStart = 0.0;      // where playback last started or relocated: an early hit of a later step plays here, late
     int activePattern = 0, previousPattern = 0;
     juce::int64 patternChangeStep = 0; // the step from which activePattern plays, previousPattern before
+    juce::int64 origin = 0, previousOrigin = 0; // where their step 1 falls: 0 unless a pick or the chain started them
+
+    // What is picked to play next: the Pattern parameter, or a note since.
+    int lastParameterPattern = -1;
+    int wantedPattern = 0;
+    bool wantedByNote = false; // a note's pick not yet taken: it starts its pattern over
+    const PatternPicks* blockPicks = nullptr;
+    const PatternPicks::Pick* nextPick = nullptr;
+    ChainLayout chainLayout;
     int gridRate = -1;                 // the step rate the decisions were made at
 
     juce::int64 nextStep = 0;  // the first step not decided
@@ -144,7 +210,7 @@ private:
     std::array<bool, PatternBank::numParts> previousPlayed {}; // whether each part's last conditional step played
     struct DecisionTime
     {
-        juce::int64 step = -1;
+        juce::int64 step = -1, origin = 0;
         int pattern = -1;
         double quartersPerStep = 0.0, swing = 0.0, time = 0.0;
     };
@@ -156,4 +222,5 @@ private:
     std::atomic<bool> playing { false }, followingHost { false };
     std::atomic<int> playingPattern { 0 }, playingStep { 0 };
     std::atomic<juce::int64> playingSongStep { 0 };
+    std::atomic<int> playingEntry { -1 }, playingPass { 0 };
 };

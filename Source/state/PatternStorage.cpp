@@ -84,6 +84,35 @@ StepValues readValues (const juce::XmlElement& element)
     return values;
 }
 
+const juce::String chainTag { "CHAIN" }, entryTag { "ENTRY" };
+
+void writeChain (const PatternChain::Entries& chain, juce::XmlElement& element)
+{
+    if (chain.size == 0)
+        return;
+    auto* chainElement = element.createNewChildElement (chainTag);
+    for (const auto& entry : chain)
+    {
+        auto* entryElement = chainElement->createNewChildElement (entryTag);
+        entryElement->setAttribute ("pattern", patternName (entry.pattern));
+        entryElement->setAttribute ("passes", entry.passes);
+    }
+}
+
+PatternChain::Entries readChain (const juce::XmlElement& element)
+{
+    PatternChain::Entries chain;
+    if (const auto* chainElement = element.getChildByName (chainTag))
+        for (const auto* entryElement : chainElement->getChildWithTagNameIterator (entryTag))
+        {
+            const auto pattern = patternIndex (entryElement->getStringAttribute ("pattern"));
+            const auto passes = parseInt (entryElement->getStringAttribute ("passes"));
+            if (pattern >= 0 && passes)
+                chain.add ({ pattern, std::clamp (*passes, 1, PatternChain::maxPasses) });
+        }
+    return chain;
+}
+
 void writeSetting (juce::RangedAudioParameter& parameter, const juce::String& text)
 {
     float normalised;
@@ -155,6 +184,7 @@ std::unique_ptr<juce::XmlElement> toXml (const PatternBank& bank, juce::AudioPro
             }
         }
     }
+    writeChain (bank.chain.get(), *element);
     return element;
 }
 
@@ -193,6 +223,7 @@ void read (const juce::XmlElement& element, PatternBank& bank, juce::AudioProces
 
     for (int pattern = 0; pattern < PatternBank::numPatterns; ++pattern)
         bank.set (pattern, patterns[(size_t) pattern]);
+    bank.chain.set (readChain (element));
 
     for (const auto& setting : settings)
         if (auto* parameter = parameters.getParameter (setting.parameterId); parameter != nullptr && element.hasAttribute (setting.attribute))

@@ -18,6 +18,9 @@
 //       <PART index="7" trigger="00000fff" accent="00000000" fill="00000800" length="12">
 //         <STEP index="3" chance="40" condition="1:4" velocity="60" nudge="-3"/>
 // (conditions: ALWAYS, A:B, FIRST, NOT FIRST, FILL, NOT FILL, PREV, NOT PREV).
+// A chain with entries adds one element, in any version:
+//     <CHAIN>
+//       <ENTRY pattern="A" passes="4"/>
 namespace PatternStorage
 {
     inline const juce::String tag { "PATTERNS" };
@@ -27,6 +30,8 @@ namespace PatternStorage
     // Replaces every pattern with the element's (missing ones empty) and sets
     // the settings it holds. A stranger's data is read with bounds: lengths
     // and step values are clamped one by one, masks cut to 32 steps, unknown
-    // patterns, parts, steps, flags, conditions and settings ignored.
+    // patterns, parts, steps, flags, conditions and settings ignored. Chain
+    // entries are read one by one: passes clamped to 1 to 16, an entry with
+    // no pattern A to L or no number of passes dropped, entries past 64 too.
     void read (const juce::XmlElement&, PatternBank&, juce::AudioProcessorValueTreeState&);
 }
