@@ -6,17 +6,13 @@
 
 namespace PatternMidiFile
 {
-juce::MidiFile make (const PatternBank::Pattern& pattern, const StepSequencer::Settings& settings, double bpm, double quarters,
-                     std::optional<juce::int64> seed)
+namespace
 {
-    // The sequencer itself places the hits: it plays the pattern as a host
-    // at this tempo would hear it, one quarter a block.
-    PatternBank bank;
-    bank.set (0, pattern);
-    auto playing = settings;
-    playing.on = true;
-    playing.pattern = 0;
-
+// The sequencer itself places the hits: it plays the bank as a host at this
+// tempo would hear it, one quarter a block.
+juce::MidiMessageSequence play (const PatternBank& bank, const StepSequencer::Settings& settings, double bpm, double quarters,
+                                std::optional<juce::int64> seed)
+{
     StepSequencer sequencer;
     if (seed)
         sequencer.setSeed (*seed);
@@ -34,7 +30,7 @@ juce::MidiFile make (const PatternBank::Pattern& pattern, const StepSequencer::S
     {
         const auto length = juce::jmin (ticksPerQuarter, totalTicks - start);
         hits.clear();
-        sequencer.process ({ true, (double) start / ticksPerQuarter, bpm }, playing, bank, length, hits);
+        sequencer.process ({ true, (double) start / ticksPerQuarter, bpm }, settings, bank, length, hits);
         for (const auto metadata : hits)
         {
             // The notes only: a hit's morph marker is for the instrument itself.
@@ -47,13 +43,75 @@ juce::MidiFile make (const PatternBank::Pattern& pattern, const StepSequencer::S
             track.addEvent (juce::MidiMessage::noteOff (on.getChannel(), on.getNoteNumber()), tick + noteTicks);
         }
     }
+    return track;
+}
+
+juce::MidiFile fileOf (juce::MidiMessageSequence track, double quarters)
+{
     track.updateMatchedPairs();
-    track.addEvent (juce::MidiMessage::endOfTrack(), juce::jmax ((double) totalTicks, track.getEndTime()));
+    track.addEvent (juce::MidiMessage::endOfTrack(), juce::jmax (std::round (quarters * ticksPerQuarter), track.getEndTime()));
 
     juce::MidiFile file;
     file.setTicksPerQuarterNote (ticksPerQuarter);
     file.addTrack (track);
     return file;
+}
+}
+
+juce::MidiFile make (const PatternBank::Pattern& pattern, const StepSequencer::Settings& settings, double bpm, double quarters,
+                     std::optional<juce::int64> seed)
+{
+    PatternBank bank;
+    bank.set (0, pattern);
+    auto playing = settings;
+    playing.on = true;
+    playing.pattern = 0;
+    playing.chain = false;
+    return fileOf (play (bank, playing, bpm, quarters, seed), quarters);
+}
+
+juce::int64 chainSteps (const PatternBank& bank, const PatternChain::Entries& chain)
+{
+    juce::int64 steps = 0;
+    for (const auto& entry : chain)
+        steps += entry.passes * bank.lengthOf (entry.pattern);
+    return steps;
+}
+
+juce::MidiFile makeSong (const PatternBank& patterns, const StepSequencer::Settings& settings, double bpm, double quarters,
+                         std::optional<juce::int64> seed, std::optional<int> selectChannel)
+{
+    PatternBank bank;
+    for (int pattern = 0; pattern < PatternBank::numPatterns; ++pattern)
+        bank.set (pattern, patterns.get (pattern));
+    const auto chain = patterns.chain.get();
+    bank.chain.set (chain);
+    auto playing = settings;
+    playing.on = playing.chain = true;
+    auto track = play (bank, playing, bpm, quarters, seed);
+
+    const auto steps = chainSteps (bank, chain);
+    if (selectChannel && steps > 0)
+    {
+        // Round after round, each entry's pick where the entry starts.
+        const auto ticksPerStep = StepSequencer::quartersPerStep (settings.rateIndex) * ticksPerQuarter;
+        const auto totalTicks = quarters * ticksPerQuarter;
+        for (juce::int64 roundStart = 0;; roundStart += steps)
+        {
+            auto start = roundStart;
+            for (const auto& entry : chain)
+            {
+                const auto tick = std::round ((double) start * ticksPerStep);
+                if (tick >= totalTicks)
+                    return fileOf (track, quarters);
+                const auto note = PatternPicks::noteFor (entry.pattern);
+                track.addEvent (juce::MidiMessage::noteOn (*selectChannel, note, (juce::uint8) 100), tick);
+                track.addEvent (juce::MidiMessage::noteOff (*selectChannel, note), tick + ticksPerStep / 2.0);
+                start += entry.passes * bank.lengthOf (entry.pattern);
+            }
+        }
+    }
+    return fileOf (track, quarters);
 }
 
 juce::int64 barsUntilRepeat (const PatternBank::Pattern& pattern, int rateIndex)

@@ -21,6 +21,17 @@ namespace PatternMidiFile
     juce::MidiFile make (const PatternBank::Pattern&, const StepSequencer::Settings&, double bpm, double quarters,
                          std::optional<juce::int64> seed = std::nullopt);
 
+    // `quarters` of the bank's chain played from its first entry, over again
+    // after its last. With a channel, each entry's start also has the note on
+    // that channel that picks its pattern, so that the file played into an
+    // instance whose Pattern Select listens there plays the same song.
+    juce::MidiFile makeSong (const PatternBank&, const StepSequencer::Settings&, double bpm, double quarters,
+                             std::optional<juce::int64> seed = std::nullopt, std::optional<int> selectChannel = std::nullopt);
+
+    // The steps the chain lasts once through at a step rate's grid, with
+    // the bank's pattern lengths.
+    juce::int64 chainSteps (const PatternBank&, const PatternChain::Entries&);
+
     // The fewest bars of 4/4 after which every row and every A:B condition of
     // the pattern start over together, at a step rate; a large number for
     // cycles far beyond what a file would hold.

@@ -30,14 +30,21 @@ const char* const usage =
     "                      DIR/<kit name>/ (three velocity layers, four round robins)\n"
     "  --pattern A..L      instead: the sequencer plays this pattern of the kit from its\n"
     "                      start, with the kit's step rate, swing and fills\n"
-    "  --bars N            bars of 4/4 the pattern plays, 1 to 64 (default: 4; with\n"
-    "                      --midi-out, the bars after which every row and every A:B\n"
-    "                      condition start over, at most 16)\n"
+    "  --chain \"A*4 B C*2\" instead: the sequencer plays this chain of the kit's\n"
+    "                      patterns (each a letter and its passes, 1 to 16) from its start\n"
+    "  --song              instead: the sequencer plays the kit's own chain\n"
+    "  --bars N            bars of 4/4 the pattern plays, 1 to 64 (default: 4, or a\n"
+    "                      chain's whole length once; with --midi-out, the bars after\n"
+    "                      which every row and every A:B condition start over, at most 16)\n"
     "  --bpm BPM           tempo of the pattern, 40 to 300 (default: the kit's Tempo)\n"
     "  --fill              with --pattern: the Fill switch is on for the whole render\n"
-    "  --midi-out FILE     with --pattern: write the hits the sequencer plays with\n"
-    "                      this seed as a standard MIDI file (notes 36 to 47)\n"
+    "  --auto-fill N       with --pattern or a chain: Auto Fill, 2, 4, 8, 16 or entry\n"
+    "  --midi-out FILE     with --pattern or a chain: write the hits the sequencer plays\n"
+    "                      with this seed as a standard MIDI file (notes 36 to 47)\n"
     "                      instead of rendering them\n"
+    "  --select-channel N  with --midi-out and a chain: also a note on channel N, 1 to\n"
+    "                      16, at each entry's start that picks its pattern (C3 for A\n"
+    "                      up to B3 for L), for an instance whose Pattern Select is N\n"
     "  --kit NAME|FILE     start from a factory kit (by name) or a kit file (.vlp)\n"
     "  --kit-b NAME|FILE   then take that kit's sounds (its A) as sounds B\n"
     "  --morph PERCENT     the Morph knob for the whole render, 0 to 100: how far every\n"
@@ -65,6 +72,9 @@ struct Options
     std::optional<int> bars;
     std::optional<double> bpm;
     bool fill = false;
+    std::optional<PatternChain::Entries> chain; // --chain, or the kit's with --song
+    bool song = false;
+    std::optional<int> autoFill, selectChannel;
     juce::File midiOut;
     OfflineRenderSettings render;
 };
@@ -145,6 +155,32 @@ Options parseArguments (const juce::StringArray& args)
             options.bpm = numberArgument (args, i, 40.0, 300.0);
         else if (arg == "--fill")
             options.fill = true;
+        else if (arg == "--chain")
+        {
+            if (i + 1 >= args.size())
+                throw UsageError { "--chain needs a chain, as in \"A*4 B*2 C\"" };
+            juce::String error;
+            options.chain = PatternChain::Entries::fromText (args[++i], error);
+            if (! options.chain)
+                throw UsageError { "--chain: " + error };
+        }
+        else if (arg == "--song")
+            options.song = true;
+        else if (arg == "--auto-fill")
+        {
+            static const juce::StringArray choices { "2", "4", "8", "16", "entry" };
+            const auto index = i + 1 < args.size() ? choices.indexOf (args[++i].trim().toLowerCase()) : -1;
+            if (index < 0)
+                throw UsageError { "--auto-fill must be 2, 4, 8, 16 or entry" };
+            options.autoFill = index + 1;
+        }
+        else if (arg == "--select-channel")
+        {
+            const auto channel = numberArgument (args, i, 1.0, 16.0);
+            if (channel != std::floor (channel))
+                throw UsageError { "--select-channel must be a whole number" };
+            options.selectChannel = (int) channel;
+        }
         else if (arg == "--midi-out")
         {
             if (i + 1 >= args.size())
@@ -199,12 +235,18 @@ Options parseArguments (const juce::StringArray& args)
         throw UsageError { "--oneshots plays single hits and takes no MIDI file" };
     if (options.sfzFolder != juce::File() && (options.midiFile != juce::File() || options.oneShotFolder != juce::File()))
         throw UsageError { "--sfz exports the kit and takes no MIDI file or --oneshots" };
-    if (options.pattern >= 0 && (options.midiFile != juce::File() || options.oneShotFolder != juce::File() || options.sfzFolder != juce::File()))
-        throw UsageError { "--pattern plays the sequencer and takes no MIDI file, --oneshots or --sfz" };
-    if (options.midiOut != juce::File() && options.pattern < 0)
-        throw UsageError { "--midi-out writes a pattern: name it with --pattern" };
-    if (options.fill && options.pattern < 0)
-        throw UsageError { "--fill plays a pattern: name it with --pattern" };
+    const auto chained = options.chain || options.song;
+    if ((int) (options.pattern >= 0) + (int) options.chain.has_value() + (int) options.song > 1)
+        throw UsageError { "--pattern, --chain and --song each choose what the sequencer plays: give one" };
+    const auto sequenced = options.pattern >= 0 || chained;
+    if (sequenced && (options.midiFile != juce::File() || options.oneShotFolder != juce::File() || options.sfzFolder != juce::File()))
+        throw UsageError { "--pattern, --chain and --song play the sequencer and take no MIDI file, --oneshots or --sfz" };
+    if (options.midiOut != juce::File() && ! sequenced)
+        throw UsageError { "--midi-out writes a pattern or a chain: name it with --pattern, --chain or --song" };
+    if ((options.fill || options.autoFill) && ! sequenced)
+        throw UsageError { "--fill and --auto-fill play a pattern: name it with --pattern, --chain or --song" };
+    if (options.selectChannel && (options.midiOut == juce::File() || ! chained))
+        throw UsageError { "--select-channel writes a chain's pattern picks: give it with --midi-out and --chain or --song" };
     // The SFZ export plays the sounds A; a MIDI file holds notes only.
     if ((options.morph || options.morphTo || options.kitB.isNotEmpty()) && (options.sfzFolder != juce::File() || options.midiOut != juce::File()))
         throw UsageError { "--morph, --morph-to and --kit-b play sounds B, which --sfz and --midi-out do not write" };
@@ -369,29 +411,65 @@ int exportSfz (const Options& options)
     return 0;
 }
 
-// The sequencer of the kit playing one pattern, as a DAW's transport would
-// play it from the song start, at the kit's Tempo unless told otherwise.
-void setUpPattern (VelmorinAudioProcessor& processor, Options& options)
+// The sequencer of the kit playing one pattern or a chain, as a DAW's
+// transport would play it from the song start, at the kit's Tempo unless
+// told otherwise; a chain for its whole length unless told otherwise.
+bool setUpPattern (VelmorinAudioProcessor& processor, Options& options)
 {
     const auto set = [&processor] (const char* id, float plain)
     {
         auto* parameter = processor.parameters.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
     };
+    if (options.song)
+    {
+        options.chain = processor.patterns.chain.get();
+        if (options.chain->size == 0)
+        {
+            std::cerr << "velmorin-render: --song: the kit has no chain\n";
+            return false;
+        }
+    }
+    if (options.chain)
+        processor.patterns.chain.set (*options.chain);
+
     set (ParameterIds::sequencerOn, 1.0f);
-    set (ParameterIds::pattern, (float) options.pattern);
+    set (ParameterIds::chain, options.chain ? 1.0f : 0.0f);
+    if (options.pattern >= 0)
+        set (ParameterIds::pattern, (float) options.pattern);
     set (ParameterIds::fillSwitch, options.fill ? 1.0f : 0.0f);
-    options.bpm = options.bpm.value_or (processor.sequencerSettings().tempo);
-    options.render.transportQuarters = 4.0 * options.bars.value_or (4);
+    if (options.autoFill)
+        set (ParameterIds::autoFill, (float) *options.autoFill);
+    const auto settings = processor.sequencerSettings();
+    options.bpm = options.bpm.value_or (settings.tempo);
+    const auto chainQuarters = options.chain ? (double) PatternMidiFile::chainSteps (processor.patterns, *options.chain)
+                                                   * StepSequencer::quartersPerStep (settings.rateIndex)
+                                             : 0.0;
+    options.render.transportQuarters = options.bars ? 4.0 * *options.bars : options.chain ? chainQuarters : 16.0;
     options.render.transportBpm = *options.bpm;
+    return true;
 }
 
 int writePatternMidi (Options& options)
 {
     VelmorinAudioProcessor processor;
-    if (! setUp (processor, options))
+    if (! setUp (processor, options) || ! setUpPattern (processor, options))
         return 1;
-    setUpPattern (processor, options);
+
+    if (options.chain)
+    {
+        const auto quarters = options.render.transportQuarters;
+        const auto file = PatternMidiFile::makeSong (processor.patterns, processor.sequencerSettings(), *options.bpm, quarters,
+                                                     options.seed, options.selectChannel);
+        if (auto result = PatternMidiFile::write (file, options.midiOut); result.failed())
+        {
+            std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
+            return 2;
+        }
+        std::cout << options.midiOut.getFullPathName() << ": chain " << options.chain->toText() << ", " << quarters / 4.0
+                  << " bars at " << *options.bpm << " BPM\n";
+        return 0;
+    }
 
     constexpr int mostBars = 16;
     const auto pattern = processor.patterns.get (options.pattern);
@@ -426,11 +504,12 @@ int run (const juce::StringArray& args)
     if (options.oneShotFolder != juce::File())
         return exportOneShots (options);
 
-    // With --pattern the sequencer plays, and no MIDI.
+    // With --pattern or a chain the sequencer plays, and no MIDI.
+    const auto sequenced = options.pattern >= 0 || options.chain || options.song;
     juce::MidiMessageSequence sequence;
-    if (options.pattern < 0 && options.midiFile == juce::File())
+    if (! sequenced && options.midiFile == juce::File())
         sequence = makeDemoPattern();
-    else if (options.pattern < 0)
+    else if (! sequenced)
     {
         if (auto result = readMidiFile (options.midiFile, sequence); result.failed())
         {
@@ -440,10 +519,8 @@ int run (const juce::StringArray& args)
     }
 
     VelmorinAudioProcessor processor;
-    if (! setUp (processor, options))
+    if (! setUp (processor, options) || (sequenced && ! setUpPattern (processor, options)))
         return 1;
-    if (options.pattern >= 0)
-        setUpPattern (processor, options);
 
     auto render = options.render;
     if (options.morphTo)
