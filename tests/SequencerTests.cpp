@@ -293,3 +293,111 @@ TEST_F (Sequencer, EveryFactoryKitHasAPatternThatVaries)
     EXPECT_GE (withChance.size(), 3u);
     EXPECT_GE (withFillSteps.size(), 3u);
 }
+
+TEST_F (Sequencer, AChainAndTheSongSettingsSurviveStatesAndKits)
+{
+    VelmorinAudioProcessor source;
+    source.patterns.setLength (2, 12);
+    PatternChain::Entries chain;
+    for (const auto entry : { PatternChain::Entry { 0, 4 }, { 2, 1 }, { 11, 16 }, { 0, 2 } })
+        chain.add (entry);
+    source.patterns.chain.set (chain);
+    setParameter (source, ParameterIds::chain, 1.0f);
+    setParameter (source, ParameterIds::patternSelect, 16.0f);
+    setParameter (source, ParameterIds::patternSwitch, 1.0f);
+    setParameter (source, ParameterIds::autoFill, 5.0f);
+
+    // save, load, save: the same bytes.
+    juce::MemoryBlock first, second;
+    source.getStateInformation (first);
+    VelmorinAudioProcessor restored;
+    restored.setStateInformation (first.getData(), (int) first.getSize());
+    restored.getStateInformation (second);
+    EXPECT_EQ (first, second);
+    EXPECT_EQ (restored.patterns.chain.get(), chain);
+    EXPECT_EQ (restored.sequencerSettings().selectChannel, 16);
+    EXPECT_EQ (restored.sequencerSettings().switchAt, StepSequencer::Settings::Switch::bar);
+    EXPECT_EQ (restored.sequencerSettings().autoFill, StepSequencer::Settings::AutoFill::entry);
+    EXPECT_TRUE (restored.sequencerSettings().chain);
+
+    // A kit brings its chain as it brings its patterns, and only then.
+    ASSERT_TRUE (source.kits.saveUserKit ("With A Chain").wasOk());
+    VelmorinAudioProcessor loaded;
+    loaded.kits.loadUserKit (PresetFolder::listUserKits(), 0);
+    EXPECT_EQ (loaded.patterns.chain.get(), chain);
+    EXPECT_FALSE (loaded.sequencerSettings().chain) << "the song settings are the player's, as Sequencer and Pattern are";
+    loaded.setKitsLoadPatterns (false);
+    loaded.kits.loadFactoryKit (*loaded.factoryKits.getPreset (0));
+    EXPECT_EQ (loaded.patterns.chain.get(), chain);
+
+    // Without entries nothing of a chain is written.
+    source.patterns.chain.clear();
+    EXPECT_EQ (PatternStorage::toXml (source.patterns, source.parameters)->getChildByName ("CHAIN"), nullptr);
+}
+
+TEST_F (Sequencer, BadChainEntriesAreClampedOrDroppedOneByOne)
+{
+    juce::String xml ("<PATTERNS><CHAIN>"
+                      "<ENTRY pattern=\"A\" passes=\"4\"/><ENTRY pattern=\"Q\" passes=\"2\"/><ENTRY pattern=\"B\" passes=\"0\"/>"
+                      "<ENTRY pattern=\"C\" passes=\"99\"/><ENTRY pattern=\"D\" passes=\"lots\"/><ENTRY passes=\"3\"/>"
+                      "<ENTRY pattern=\"L\"/><FOREIGN pattern=\"E\" passes=\"1\"/><ENTRY pattern=\"e\" passes=\"1\"/>"
+                      "<ENTRY pattern=\"L\" passes=\" 2 \"/>");
+    for (int i = 0; i < 70; ++i)
+        xml << "<ENTRY pattern=\"F\" passes=\"1\"/>";
+    xml << "</CHAIN></PATTERNS>";
+
+    VelmorinAudioProcessor processor;
+    PatternStorage::read (*juce::parseXML (xml), processor.patterns, processor.parameters);
+    const auto chain = processor.patterns.chain.get();
+    ASSERT_EQ (chain.size, PatternChain::maxEntries);
+    const PatternChain::Entry first[] { { 0, 4 }, { 1, 1 }, { 2, 16 }, { 11, 2 }, { 5, 1 } };
+    for (size_t i = 0; i < std::size (first); ++i)
+        EXPECT_EQ (chain.entries[i], first[i]) << "entry " << i;
+    EXPECT_EQ (chain.entries[63], (PatternChain::Entry { 5, 1 }));
+
+    // A patterns element without a chain leaves none.
+    PatternStorage::read (*juce::parseXML ("<PATTERNS/>"), processor.patterns, processor.parameters);
+    EXPECT_EQ (processor.patterns.chain.get().size, 0);
+}
+
+TEST_F (Sequencer, APatternSelectNoteNeverSoundsAndANoteBesideItPlays)
+{
+    // Pattern C plays nothing; pattern A plays part 0 on every step.
+    VelmorinAudioProcessor processor;
+    processor.patterns.clear();
+    for (int s = 0; s < 16; ++s)
+        processor.patterns.setStep (0, 0, s, PatternBank::Flag::trigger, true);
+    setParameter (processor, ParameterIds::sequencerOn, 1.0f);
+    setParameter (processor, ParameterIds::patternSelect, 16.0f);
+    processor.seedRandomGenerators (5);
+
+    const auto pick = juce::MidiMessage::noteOn (16, PatternPicks::noteFor (2), (juce::uint8) 100);
+    const auto part = juce::MidiMessage::noteOn (1, 36 + 7, (juce::uint8) 100);
+    FakePlayHead host;
+    juce::MidiBuffer pickOnly, both, partOnly;
+    pickOnly.addEvent (pick, 0);
+    both.addEvent (pick, 0);
+    both.addEvent (part, 0);
+    partOnly.addEvent (part, 0);
+
+    // The pick at the song's first sample takes C at once: silence.
+    const auto picked = render (processor, 24000, 512, &host, pickOnly);
+    EXPECT_EQ (picked.getMagnitude (0, 0, 24000), 0.0f);
+    EXPECT_EQ (processor.sequencer.getPlayingPattern(), 2);
+
+    // Beside a part note, the pick only picks: the same samples as the note alone.
+    processor.seedRandomGenerators (5);
+    const auto withPick = render (processor, 24000, 512, &host, both);
+    processor.seedRandomGenerators (5);
+    setParameter (processor, ParameterIds::pattern, 1.0f); // B, empty too: the pick's C and B both sound nothing
+    setParameter (processor, ParameterIds::patternSelect, 0.0f);
+    const auto alone = render (processor, 24000, 512, &host, partOnly);
+    EXPECT_GT (alone.getMagnitude (0, 0, 24000), 0.01f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 24000; ++i)
+            ASSERT_EQ (withPick.getSample (c, i), alone.getSample (c, i)) << "channel " << c << ", sample " << i;
+
+    // With Pattern Select OFF the same note plays its part.
+    processor.seedRandomGenerators (5);
+    EXPECT_GT (render (processor, 24000, 512, &host, pickOnly).getMagnitude (0, 0, 24000), 0.01f);
+}
