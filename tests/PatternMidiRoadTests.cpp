@@ -1,6 +1,7 @@
 // The MIDI file of a pattern that uses every step value, played through the
 // MIDI road with the sequencer off, sounds as the sequencer's own render with
-// the same seed.
+// the same seed; and so does a factory chain's file, and its pattern picks
+// played into the sequencer.
 
 #include "OfflineRenderer.h"
 #include "StateTestHelpers.h"
@@ -123,4 +124,69 @@ TEST_F (PatternMidiRoad, TheFileSoundsAsTheSequencerWithTheSameSeed)
         sequencerEnvelopes.push_back (a);
     }
     EXPECT_LT (correlation (sequencerEnvelopes[0], sequencerEnvelopes[1]), 0.95) << "chance is drawn differently for another seed";
+}
+
+namespace
+{
+// A factory kit's chain played by the sequencer, as its file's notes with
+// the sequencer off, or as its file's pattern-pick notes alone, on channel
+// 16, driving the sequencer with Chain OFF.
+enum class SongRoad { sequencer, notes, picks };
+
+juce::AudioBuffer<float> renderSong (const char* songKit, juce::int64 seed, SongRoad road)
+{
+    VelmorinAudioProcessor processor;
+    processor.seedRandomGenerators (seed);
+    processor.kits.loadFactoryKit (*processor.factoryKits.getPreset (processor.factoryKits.names.indexOf (songKit)));
+    // A file holds notes: the steps' own morphs stay with the instrument.
+    for (int p = 0; p < PatternBank::numPatterns; ++p)
+    {
+        auto pattern = processor.patterns.get (p);
+        for (auto& row : pattern.values)
+            for (auto& values : row)
+                values.morph = StepValues::noMorph;
+        processor.patterns.set (p, pattern);
+    }
+    const auto settings = processor.sequencerSettings();
+    const auto songQuarters = (double) PatternMidiFile::chainSteps (processor.patterns, processor.patterns.chain.get())
+                              * StepSequencer::quartersPerStep (settings.rateIndex);
+    EXPECT_GE (songQuarters, 64.0);
+
+    OfflineRenderSettings render;
+    render.tailSeconds = 0.5;
+    render.transportBpm = settings.tempo;
+    render.transportQuarters = road == SongRoad::notes ? 0.0 : songQuarters - 0.01;
+    set (processor, ParameterIds::sequencerOn, road == SongRoad::notes ? 0.0f : 1.0f);
+    set (processor, ParameterIds::chain, road == SongRoad::sequencer ? 1.0f : 0.0f);
+    if (road == SongRoad::sequencer)
+        return renderOffline (processor, {}, render);
+
+    // Placed at the song's tempo, as a DAW places a file's ticks: the file's
+    // tempo in whole microseconds would move the picks after their steps.
+    const auto file = PatternMidiFile::makeSong (processor.patterns, settings, settings.tempo, songQuarters, seed, 16);
+    juce::MidiMessageSequence events;
+    for (const auto* event : *file.getTrack (0))
+        if (event->message.getChannel() > 0 && (event->message.getChannel() == 16) == (road == SongRoad::picks))
+        {
+            auto message = event->message;
+            message.setTimeStamp (message.getTimeStamp() * 60.0 / (PatternMidiFile::ticksPerQuarter * settings.tempo));
+            events.addEvent (message);
+        }
+    if (road == SongRoad::picks)
+        set (processor, ParameterIds::patternSelect, 16.0f);
+    return renderOffline (processor, events, render);
+}
+}
+
+TEST_F (PatternMidiRoad, TheSongFileSoundsAsTheChainAndItsPicksPlayTheChainAgain)
+{
+    // Hardcore's chain is 20 bars of one-bar patterns; Glitch's 16 bars hold
+    // entries of 12 steps, whose picks fall between bar lines.
+    for (juce::int64 seed : { 8, 77 })
+    {
+        const auto chain = envelopeOf (renderSong ("Hardcore_Kit", seed, SongRoad::sequencer));
+        EXPECT_GE (correlation (chain, envelopeOf (renderSong ("Hardcore_Kit", seed, SongRoad::notes))), 0.99) << "seed " << seed;
+        const auto glitch = renderSong ("Glitch_Kit", seed, SongRoad::sequencer);
+        EXPECT_GE (correlation (envelopeOf (glitch), envelopeOf (renderSong ("Glitch_Kit", seed, SongRoad::picks))), 0.99) << "seed " << seed;
+    }
 }

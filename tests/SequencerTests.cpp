@@ -3,9 +3,11 @@
 // with bounds, and every factory kit plays music at once.
 
 #include "StateTestHelpers.h"
+#include "sequencer/PatternMidiFile.h"
 #include "state/PatternStorage.h"
 #include "state/PluginState.h"
 
+#include <map>
 #include <set>
 
 using namespace testing_helpers;
@@ -400,4 +402,43 @@ TEST_F (Sequencer, APatternSelectNoteNeverSoundsAndANoteBesideItPlays)
     // With Pattern Select OFF the same note plays its part.
     processor.seedRandomGenerators (5);
     EXPECT_GT (render (processor, 24000, 512, &host, pickOnly).getMagnitude (0, 0, 24000), 0.01f);
+}
+
+TEST_F (Sequencer, EveryFactoryKitHasASongAndAPatternWhosePassesDiffer)
+{
+    VelmorinAudioProcessor processor;
+    processor.setKitsLoadPatterns (true);
+    for (int kit = 0; kit < processor.factoryKits.size(); ++kit)
+    {
+        const auto name = processor.factoryKits.names[kit];
+        processor.kits.loadFactoryKit (*processor.factoryKits.getPreset (kit));
+        EXPECT_FALSE (processor.sequencerSettings().chain) << name << " starts as before";
+
+        const auto settings = processor.sequencerSettings();
+        const auto stepsPerBar = 4.0 / StepSequencer::quartersPerStep (settings.rateIndex);
+        const auto bars = (double) PatternMidiFile::chainSteps (processor.patterns, processor.patterns.chain.get()) / stepsPerBar;
+        EXPECT_GE (bars, 16.0) << name;
+        EXPECT_LE (bars, 32.0) << name;
+
+        // Some pattern plays a pass unlike its first within 8 bars, by chance,
+        // condition or a row of its own length.
+        auto differs = false;
+        for (int p = 0; p < PatternBank::numPatterns && ! differs; ++p)
+        {
+            const auto pattern = processor.patterns.get (p);
+            const auto passTicks = juce::roundToInt (pattern.length * StepSequencer::quartersPerStep (settings.rateIndex)
+                                                     * PatternMidiFile::ticksPerQuarter);
+            const auto file = PatternMidiFile::make (pattern, settings, 120.0, 32.0, 1);
+            std::map<int, std::set<std::pair<int, int>>> passes; // pass: (tick in the pass, note)
+            for (const auto* event : *file.getTrack (0))
+                if (event->message.isNoteOn())
+                {
+                    const auto tick = juce::roundToInt (event->message.getTimeStamp());
+                    passes[tick / passTicks].insert ({ tick % passTicks, event->message.getNoteNumber() });
+                }
+            for (const auto& [pass, hits] : passes)
+                differs = differs || (pass > 0 && (pass + 1) * passTicks <= 32 * PatternMidiFile::ticksPerQuarter && hits != passes[0]);
+        }
+        EXPECT_TRUE (differs) << name;
+    }
 }

@@ -18,6 +18,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from kits import KITS, STANDARD_PANS  # noqa: E402
 from morphs import MORPHS  # noqa: E402
 from patterns import PATTERNS  # noqa: E402
+from chains import CHAINS  # noqa: E402
 from params import (KIT_PART_ORDER, PART_PREFIXES, SOUND_ATTRIBUTES, SOUND_B_ORDER, TUNED_GROUP,  # noqa: E402
                     WITH_RANDOM_RANGE, exact_float_text, normalise, range_of, short_float_text, snap)
 from sounds import CATEGORY_BASE, COMMON, KEYS, MODES, SOUNDS  # noqa: E402
@@ -210,7 +211,34 @@ def check_row(where, line, row):
                 raise ValueError(f"{where}: {key} {value!r}")
 
 
-def patterns_element(kit_patterns):
+STEPS_PER_BAR = {"1/8": 8, "1/8T": 12, "1/16": 16, "1/16T": 24, "1/32": 32}
+
+
+def chain_entries(text):
+    """ "A*4 B C*2" as (pattern, passes) pairs."""
+    entries = []
+    for word in text.split():
+        name, _, passes = word.partition("*")
+        entries.append((name, int(passes) if passes else 1))
+    return entries
+
+
+def check_chain(kit_name, kit_patterns, text):
+    """Entries the instrument holds, of patterns the kit has, 16 to 32 bars."""
+    lengths = {pattern_fields(pattern)[0]: pattern_fields(pattern)[1] for pattern in kit_patterns["patterns"]}
+    entries = chain_entries(text)
+    if not 1 <= len(entries) <= 64:
+        raise ValueError(f"{kit_name} chain: {len(entries)} entries")
+    for name, passes in entries:
+        if name not in lengths or not 1 <= passes <= 16:
+            raise ValueError(f"{kit_name} chain: {name}*{passes}")
+    steps = sum(lengths[name] * passes for name, passes in entries)
+    bars = steps / STEPS_PER_BAR[kit_patterns["rate"]]
+    if not 16 <= bars <= 32 or bars != int(bars):
+        raise ValueError(f"{kit_name} chain: {bars} bars")
+
+
+def patterns_element(kit_patterns, chain=None):
     """The kit's PATTERNS element, indented as a child of the kit's root."""
     lines = [f'  <PATTERNS version="{patterns_version(kit_patterns)}" rate="{kit_patterns["rate"]}" '
              f'swing="{plain_number(kit_patterns["swing"])}" '
@@ -234,6 +262,10 @@ def patterns_element(kit_patterns):
                 lines.append(f'        <STEP index="{step}" ' + " ".join(f'{key}="{value}"' for key, value in attributes.items()) + "/>")
             lines.append("      </PART>")
         lines.append("    </PATTERN>")
+    if chain:
+        lines.append("    <CHAIN>")
+        lines.extend(f'      <ENTRY pattern="{name}" passes="{passes}"/>' for name, passes in chain_entries(chain))
+        lines.append("    </CHAIN>")
     lines.append("  </PATTERNS>")
     return "\n".join(lines)
 
@@ -243,7 +275,7 @@ def patterns_version(kit_patterns):
     return 2 if any(pattern_fields(pattern)[3] for pattern in kit_patterns["patterns"]) else 1
 
 
-def check_written_patterns(kit_name, text, kit_patterns):
+def check_written_patterns(kit_name, text, kit_patterns, chain):
     """Reads the patterns back from the finished document, as the instrument
     would, and compares them with their step lines."""
     root = ElementTree.fromstring(text.encode("utf-8"))
@@ -257,8 +289,11 @@ def check_written_patterns(kit_name, text, kit_patterns):
     expected = {name: (length, {part: (steps, *row_steps(steps, rows.get(part, {})))
                                 for part, steps in parts.items() if plays(steps)})
                 for name, length, parts, rows in map(pattern_fields, kit_patterns["patterns"])}
+    written_chain = [(entry.get("pattern"), int(entry.get("passes"))) for entry in element.findall("CHAIN/ENTRY")]
+    if written_chain != chain_entries(chain):
+        raise ValueError(f"{kit_name}: the chain reads back as {written_chain}")
     read = {}
-    for pattern in element:
+    for pattern in element.findall("PATTERN"):
         length = int(pattern.get("length"))
         parts = {}
         for part in pattern:
@@ -301,7 +336,7 @@ def sounds_b_element(kit_name, names, kit_values, morphs):
     return "\n".join(lines)
 
 
-def kit_document(kit_name, output_amplitude, parts, sounds, level_offset=0.0, patterns=None, morphs=None):
+def kit_document(kit_name, output_amplitude, parts, sounds, level_offset=0.0, patterns=None, morphs=None, chain=None):
     names = []
     kit_values = []
     params = []
@@ -328,7 +363,7 @@ def kit_document(kit_name, output_amplitude, parts, sounds, level_offset=0.0, pa
     root = [f'{prefix}_Sound_Name="{name}"' for prefix, name in zip(PART_PREFIXES, names)]
     root.append(f'Kit_Name="{kit_name}"')
     if patterns is not None:
-        params.append(patterns_element(patterns))
+        params.append(patterns_element(patterns, chain))
     if morphs:
         params.append(sounds_b_element(kit_name, names, kit_values, morphs))
     return XML_DECLARATION + "<Velmorin " + " ".join(root) + ">\n" + "\n".join(params) + "\n</Velmorin>\n"
@@ -369,6 +404,8 @@ def main():
     kit_names = [kit[0] for kit in KITS]
     if sorted(PATTERNS) != sorted(kit_names):
         raise ValueError(f"patterns are written for {sorted(PATTERNS)}, the kits are {sorted(kit_names)}")
+    if sorted(CHAINS) != sorted(kit_names):
+        raise ValueError(f"chains are written for {sorted(CHAINS)}, the kits are {sorted(kit_names)}")
     if sorted(MORPHS) != sorted(kit_names):
         raise ValueError(f"sounds B are written for {sorted(MORPHS)}, the kits are {sorted(kit_names)}")
     kit_files = {}
@@ -376,9 +413,10 @@ def main():
         if len(parts) != 12:
             raise ValueError(f"{kit_name} has {len(parts)} parts")
         check_patterns(kit_name, PATTERNS[kit_name])
+        check_chain(kit_name, PATTERNS[kit_name], CHAINS[kit_name])
         text = kit_document(kit_name, output_amplitude, parts, sounds, *level_offset,
-                            patterns=PATTERNS[kit_name], morphs=MORPHS[kit_name])
-        check_written_patterns(kit_name, text, PATTERNS[kit_name])
+                            patterns=PATTERNS[kit_name], morphs=MORPHS[kit_name], chain=CHAINS[kit_name])
+        check_written_patterns(kit_name, text, PATTERNS[kit_name], CHAINS[kit_name])
         kit_files[f"{index:02d}_{kit_name}.vlp"] = text
 
     write_folder(out / "FactorySounds", sound_files)
