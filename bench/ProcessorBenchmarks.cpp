@@ -246,12 +246,27 @@ BENCHMARK (BM_FactoryContentRegistration)->Unit (benchmark::kMillisecond);
 // The sequencer at its busiest: every part on every step at 1/32, each step a
 // roll of eight hits, a host playing at 120 BPM. The sequencer's own work per
 // block, and the whole block with the engine rendering what it plays.
-void fillEveryStep (PatternBank& bank)
+void fillEveryStep (PatternBank& bank, int pattern = 0)
 {
     for (int part = 0; part < PatternBank::numParts; ++part)
         for (int step = 0; step < PatternBank::maxSteps; ++step)
             for (auto flag : { PatternBank::Flag::trigger, PatternBank::Flag::fill })
-                bank.setStep (0, part, step, flag, true);
+                bank.setStep (pattern, part, step, flag, true);
+}
+
+// A song as long as a chain holds: 64 entries over every pattern, each
+// pattern busy as above and of its own length, from 1 to 16 passes.
+void chainEveryPattern (PatternBank& bank)
+{
+    PatternChain::Entries chain;
+    for (int pattern = 0; pattern < PatternBank::numPatterns; ++pattern)
+    {
+        fillEveryStep (bank, pattern);
+        bank.setLength (pattern, 32 - pattern);
+    }
+    for (int entry = 0; entry < PatternChain::maxEntries; ++entry)
+        chain.add ({ entry % PatternBank::numPatterns, 1 + entry % PatternChain::maxPasses });
+    bank.chain.set (chain);
 }
 
 // The same with every value a step can hold on every step: chance below 100 %,
@@ -290,13 +305,17 @@ struct SteadyHost : juce::AudioPlayHead
 
 void BM_SequencerBlock (benchmark::State& state)
 {
-    const auto everyValue = state.range (0) != 0;
+    const auto everyValue = state.range (0) != 0, chained = state.range (1) != 0;
     PatternBank bank;
     fillEveryStep (bank);
     if (everyValue)
         giveEveryStepValues (bank);
+    if (chained)
+        chainEveryPattern (bank);
     StepSequencer::Settings settings;
     settings.on = true;
+    settings.chain = chained;
+    settings.autoFill = chained ? StepSequencer::Settings::AutoFill::entry : StepSequencer::Settings::AutoFill::off;
     settings.fill = everyValue;
     settings.rateIndex = 4;
     settings.fillRateIndex = 4;
@@ -313,7 +332,7 @@ void BM_SequencerBlock (benchmark::State& state)
         benchmark::DoNotOptimize (hits.data.getRawDataPointer());
     }
 }
-BENCHMARK (BM_SequencerBlock)->ArgName ("everyStepValue")->Arg (0)->Arg (1);
+BENCHMARK (BM_SequencerBlock)->ArgNames ({ "everyStepValue", "chain" })->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 0, 1 });
 
 void BM_ProcessorWithSequencer (benchmark::State& state)
 {

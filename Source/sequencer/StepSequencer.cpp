@@ -81,13 +81,20 @@ void StepSequencer::ChainLayout::update (const PatternChain& chain, const Patter
         total += entry.passes * lengths[(size_t) entry.pattern];
     }
     starts[(size_t) entries.size] = total;
+    lastIndex = 0;
 }
 
 StepSequencer::Placement StepSequencer::ChainLayout::placementOf (juce::int64 step) const noexcept
 {
+    // Steps come in order: mostly the entry of the last look, or the next.
     const auto within = floorMod (step, total);
-    const auto* const first = starts.data();
-    const auto index = (int) (std::upper_bound (first, first + entries.size, within) - first) - 1;
+    const auto holds = [&] (int entry) { return entry < entries.size && starts[(size_t) entry] <= within && within < starts[(size_t) entry + 1]; };
+    if (! holds (lastIndex))
+    {
+        const auto* const first = starts.data();
+        lastIndex = holds (lastIndex + 1) ? lastIndex + 1 : (int) (std::upper_bound (first, first + entries.size, within) - first) - 1;
+    }
+    const auto index = lastIndex;
     const auto& entry = entries.entries[(size_t) index];
     Placement placement;
     placement.pattern = entry.pattern;

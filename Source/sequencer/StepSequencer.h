@@ -154,6 +154,7 @@ private:
         std::array<int, PatternBank::numPatterns> lengths {};
         std::uint32_t version = 0;
         juce::int64 total = 0; // 0: no entries
+        mutable int lastIndex = 0; // the entry the last step fell in
 
         // Whether the chain or a pattern's length changed, read without waiting.
         void update (const PatternChain&, const PatternBank&) noexcept;
