@@ -159,6 +159,78 @@ TEST_F (ConcurrencyTest, PadHitsFromTheMessageThreadPlayWhileTheAudioThreadRende
     EXPECT_GT (loudest.load(), 0.01f);
 }
 
+TEST_F (ConcurrencyTest, ChainEditsWhileTheChainPlaysAndNotesPickPatterns)
+{
+    struct Host : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    } host;
+    host.info.setIsPlaying (true);
+    host.info.setBpm (300.0);
+    host.info.setPpqPosition (0.0);
+    processor->setPlayHead (&host);
+    for (auto* id : { ParameterIds::sequencerOn, ParameterIds::chain })
+        processor->parameters.getParameter (id)->setValueNotifyingHost (1.0f);
+    for (int pattern = 0; pattern < PatternBank::numPatterns; ++pattern)
+        processor->patterns.setStep (pattern, pattern, 0, PatternBank::Flag::trigger, true);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), 64);
+        juce::MidiBuffer midi;
+        double ppq = 0.0;
+        for (int block = 0; running; ++block)
+        {
+            // A pattern-pick note on channel 16 now and then, beside a part's.
+            midi.clear();
+            if (block % 7 == 0)
+            {
+                midi.addEvent (juce::MidiMessage::noteOn (16, 48 + block % 12, (juce::uint8) 100), block % 64);
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36 + block % 12, (juce::uint8) 100), block % 64);
+            }
+            host.info.setPpqPosition (ppq);
+            processor->processBlock (buffer, midi);
+            ppq += 64 * 300.0 / (60.0 * 48000.0);
+            ++blocks;
+        }
+    });
+
+    juce::Random random (12);
+    const auto choose = [this, &random] (const char* id) { processor->parameters.getParameter (id)->setValueNotifyingHost (random.nextFloat()); };
+    for (int edit = 0; blocks < 2000 || edit < 2000; ++edit)
+    {
+        switch (edit % 6)
+        {
+            case 0:
+            {
+                PatternChain::Entries chain;
+                for (int entry = random.nextInt (PatternChain::maxEntries + 1); --entry >= 0;)
+                    chain.add ({ random.nextInt (PatternBank::numPatterns), 1 + random.nextInt (PatternChain::maxPasses) });
+                processor->patterns.chain.set (chain);
+                break;
+            }
+            case 1: processor->patterns.setLength (random.nextInt (PatternBank::numPatterns), 1 + random.nextInt (32)); break;
+            case 2: choose (random.nextBool() ? ParameterIds::chain : ParameterIds::pattern); break;
+            case 3: choose (random.nextBool() ? ParameterIds::patternSwitch : ParameterIds::autoFill); break;
+            case 4: processor->parameters.getParameter (ParameterIds::patternSelect)->setValueNotifyingHost (random.nextBool() ? 1.0f : 0.0f); break;
+            case 5:
+            {
+                juce::MemoryBlock state;
+                processor->getStateInformation (state);
+                EXPECT_LE (processor->sequencer.getPlayingEntry(), PatternChain::maxEntries - 1);
+                break;
+            }
+        }
+    }
+    running = false;
+    audio.join();
+    processor->setPlayHead (nullptr);
+    EXPECT_TRUE (processor->sequencer.isPlaying());
+}
+
 TEST_F (ConcurrencyTest, PatternEditsWhileTheSequencerPlays)
 {
     struct Host : juce::AudioPlayHead

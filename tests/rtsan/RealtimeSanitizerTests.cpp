@@ -175,6 +175,76 @@ TEST_F (RealtimeSanitizerTest, ProcessBlockWithTheSequencerPlayingEveryPart)
     EXPECT_GT (hitsHeard, 1000);
 }
 
+TEST_F (RealtimeSanitizerTest, ProcessBlockWhileAChainPlaysAndNotesPickPatterns)
+{
+    // A chain of 64 entries over busy patterns, turned on and off, its
+    // entries and the Switch and Auto Fill changed between blocks, while
+    // notes on channel 16 pick patterns beside notes that play parts.
+    struct Host : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    } host;
+
+    VelmorinAudioProcessor processor;
+    const auto set = [&processor] (const char* id, float plain)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    };
+    set (ParameterIds::sequencerOn, 1.0f);
+    set (ParameterIds::patternSelect, 16.0f);
+    set (ParameterIds::stepRate, 4.0f);
+    juce::Random random (21);
+    for (int pattern = 0; pattern < PatternBank::numPatterns; ++pattern)
+    {
+        processor.patterns.setLength (pattern, 1 + random.nextInt (32));
+        for (int step = 0; step < 32; ++step)
+            processor.patterns.setStep (pattern, random.nextInt (12), step, PatternBank::Flag::trigger, true);
+    }
+    const auto newChain = [&random, &processor]
+    {
+        PatternChain::Entries chain;
+        while (chain.add ({ random.nextInt (PatternBank::numPatterns), 1 + random.nextInt (4) }))
+            ;
+        processor.patterns.chain.set (chain);
+    };
+    newChain();
+
+    processor.setPlayHead (&host);
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 256);
+    double ppq = 0.0;
+    int hitsHeard = 0;
+    for (int block = 0; block < 4000; ++block)
+    {
+        const auto size = 1 + random.nextInt (256);
+        host.info.setIsPlaying (true);
+        host.info.setBpm (150.0);
+        host.info.setPpqPosition (ppq);
+        juce::MidiBuffer midi;
+        if (block % 5 == 0)
+        {
+            midi.addEvent (juce::MidiMessage::noteOn (16, random.nextInt (128), (juce::uint8) 100), random.nextInt (size));
+            midi.addEvent (juce::MidiMessage::noteOn (1, random.nextInt (128), (juce::uint8) 100), random.nextInt (size));
+        }
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), size);
+        processInRealtime (processor, view, midi);
+        hitsHeard += view.getMagnitude (0, 0, size) > 0.0f ? 1 : 0;
+        ppq += size * 150.0 / (60.0 * 48000.0);
+        if (block % 50 == 0)
+            newChain();
+        if (block % 100 == 0)
+        {
+            set (ParameterIds::chain, (float) ((block / 100) % 2));
+            set (ParameterIds::patternSwitch, (float) ((block / 200) % 3));
+            set (ParameterIds::autoFill, (float) ((block / 100) % 6));
+        }
+    }
+    processor.setPlayHead (nullptr);
+    EXPECT_GT (hitsHeard, 1000);
+}
+
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wfunction-effects"
 // One cycle of the standalone app's JACK client after its device has read the
