@@ -40,7 +40,8 @@ juce::MidiMessageSequence play (const PatternBank& bank, const StepSequencer::Se
             const auto tick = (double) (start + metadata.samplePosition);
             on.setTimeStamp (tick);
             track.addEvent (on);
-            track.addEvent (juce::MidiMessage::noteOff (on.getChannel(), on.getNoteNumber()), tick + noteTicks);
+            // A note ends with the file at the latest, so that the file is as long as its bars.
+            track.addEvent (juce::MidiMessage::noteOff (on.getChannel(), on.getNoteNumber()), std::min (tick + noteTicks, (double) totalTicks));
         }
     }
     return track;

@@ -75,6 +75,18 @@ public:
     static double quartersPerStep (int rateIndex) noexcept;
     static int fillHits (int fillRateIndex) noexcept;
 
+    // Where steps fall, in quarters from the song's start: steps pair up, and
+    // the second of a pair starts at the swing's share (0.5 to 0.75) of the pair.
+    struct Grid
+    {
+        double quartersPerStep, swing;
+        int fills;
+
+        double stepStart (juce::int64 step) const noexcept;
+        double stepSpan (juce::int64 step) const noexcept;
+        juce::int64 stepAt (double quarters) const noexcept;
+    };
+
     // Message thread or before processing.
     void prepare (double sampleRate) noexcept;
     void setSeed (juce::int64 seed) noexcept { chance.setSeed (seed); }
@@ -108,16 +120,6 @@ public:
 
 private:
     enum class Clock { stopped, host, own };
-
-    struct Grid
-    {
-        double quartersPerStep, swing;
-        int fills;
-
-        double stepStart (juce::int64 step) const noexcept;
-        double stepSpan (juce::int64 step) const noexcept;
-        juce::int64 stepAt (double quarters) const noexcept;
-    };
 
     // Which parts play a step, and how: decided once, played over the blocks
     // its hits fall in.
