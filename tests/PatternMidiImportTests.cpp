@@ -138,7 +138,7 @@ TEST_F (PatternMidiImportTest, FilesFromElsewhereLandOnTheirSteps)
         { "swing 58 % taken out", bytesOf (swung), 58.0, 16, { { 6, 0, hitOf() }, { 6, 1, hitOf() }, { 6, 2, hitOf() }, { 6, 3, hitOf() } }, {} },
         { "off the grid by 7/24, and a roll of four", bytesOf (nudged), 50.0, 16, { { 4, 4, hitOf (100, 7) }, { 5, 8, hitOf (100, 0, true) } }, {} },
         { "a roll of three where the kit rolls four", bytesOf (rollOfThree), 50.0, 16, { { 3, 0, hitOf (100, 0, true) } },
-          "Part D#, step 1: a roll of 3 hits plays as the kit's 4." },
+          "A roll of 3 hits (part and step: D# 1) plays as the kit's 4." },
         { "three bars into a pattern of at most 32 steps", bytesOf (threeBars), 50.0, 32, { { 0, 0, hitOf() }, { 0, 16, hitOf() } },
           "The file is 48 steps long: what lies beyond step 32 (16 steps, 2 hits) is left out." },
     };

@@ -72,6 +72,24 @@ expect_failure "morph not a number" --morph half
 expect_failure "morph for an SFZ export" --sfz "$work/sfz" --morph 50
 expect_failure "unknown kit B" --kit-b No_Such_Kit
 
+# Chains and imports: bad input exits with 2 and names what is wrong.
+expect_failure "a chain with an unknown pattern" --chain "A*2 Q"
+expect_code 2 --chain "A*2 Q"
+expect_code 2 --chain "A*0"
+expect_code 2 --chain "A*17"
+expect_code 2 --chain "A*x"
+expect_code 2 --chain ""
+expect_code 2 --chain "$(printf 'A %.0s' $(seq 65))"
+expect_code 2 --chain A --pattern B
+expect_code 2 --song --midi-out "$work/x.mid" --select-channel 17
+expect_code 2 --song --midi-out "$work/x.mid" --select-channel 0
+expect_code 2 --pattern A --select-channel 3
+expect_code 2 --auto-fill 3 --pattern A
+printf '<Velmorin><PATTERNS/></Velmorin>' > "$work/no-chain.vlp"
+expect_failure "a song of a kit without a chain" --song --kit "$work/no-chain.vlp"
+expect_failure "--import-midi without a pattern" --import-midi "$work/x.mid"
+expect_failure "--import-midi of a file that is no MIDI file" --import-midi "$work/garbage.mid" --pattern A --kit-out "$work/k.vlp"
+
 # A one-track MIDI file: note 60 on at tick 0, off at tick 96 (96 ticks per quarter).
 printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x0c\x00\x90\x3c\x64\x60\x80\x3c\x00\x00\xff\x2f\x00' > "$work/one-note.mid"
 if out=$("$render" "$work/one-note.mid" --rate 44100 --block 17 --tail 0.5 --output "$work/one.wav" 2>&1) \
@@ -86,6 +104,23 @@ if out=$("$render" --multi --tail 0.2 --output "$work/parts.wav" 2>&1) \
   echo "ok: multi-out demo render wrote 12 files"
 else
   echo "FAIL: multi-out demo render: $out"; failures=$((failures + 1))
+fi
+
+# A factory song for its whole length: Hardcore's chain is 20 bars at 180 BPM, 26.67 s and the tail.
+if out=$("$render" --kit Hardcore_Kit --song --tail 0 --output "$work/song.wav" 2>&1) && grep -q ': 26.67 s' <<<"$out"; then
+  echo "ok: --song: $out"
+else
+  echo "FAIL: --song: $out"; failures=$((failures + 1))
+fi
+
+# A pattern's file read into another pattern, written as a kit, plays the same hits.
+"$render" --kit Technoid_Kit --pattern A --bars 1 --seed 4 --midi-out "$work/a.mid" >/dev/null 2>&1
+if out=$("$render" --kit Technoid_Kit --import-midi "$work/a.mid" --pattern F --kit-out "$work/imported.vlp" 2>&1) \
+   && "$render" --kit "$work/imported.vlp" --pattern F --bars 1 --seed 4 --midi-out "$work/f.mid" >/dev/null 2>&1 \
+   && cmp -s "$work/a.mid" "$work/f.mid" && [ ! -e "$work/velmorin-demo.wav" ]; then
+  echo "ok: --import-midi and --kit-out: $out"
+else
+  echo "FAIL: --import-midi and --kit-out: $out"; failures=$((failures + 1))
 fi
 
 # A kit file whose part C is muted silences note 60.

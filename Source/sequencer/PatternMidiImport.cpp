@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -243,10 +244,24 @@ Result read (const void* bytes, size_t size, const StepSequencer::Settings& sett
         record.fill = (hitsInStep[{ hit.part, hit.step }] += hit.count) > 1;
         pattern.setStep (hit.part, hit.step, record);
     }
+    // Rolls of other counts than the kit's, told in one line.
+    std::set<int> otherCounts;
+    juce::StringArray otherRolls;
     for (const auto& [where, count] : hitsInStep)
         if (count > 1 && count != grid.fills)
-            notes.add ("part " + juce::String (partNames[where.first]) + ", step " + juce::String (where.second + 1) + ": a roll of "
-                       + juce::String (count) + " hits plays as the kit's " + juce::String (grid.fills));
+        {
+            otherCounts.insert (count);
+            otherRolls.add (juce::String (partNames[where.first]) + " " + juce::String (where.second + 1));
+        }
+    if (! otherRolls.isEmpty())
+    {
+        juce::StringArray counts;
+        for (const auto count : otherCounts)
+            counts.add (juce::String (count));
+        const auto shown = otherRolls.size() > 6 ? otherRolls.joinIntoString (", ", 0, 6) + " ..." : otherRolls.joinIntoString (", ");
+        notes.add ((otherRolls.size() == 1 ? "a roll of " : "rolls of ") + counts.joinIntoString (" or ") + " hits (part and step: "
+                   + shown + (otherRolls.size() == 1 ? ") plays" : ") play") + " as the kit's " + juce::String (grid.fills));
+    }
 
     if (wholeBars > pattern.length)
         notes.insert (0, "the file is " + stepsText (wholeBars) + " long: what lies beyond step " + juce::String (pattern.length) + " ("

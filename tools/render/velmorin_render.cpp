@@ -7,6 +7,8 @@
 #include "OfflineRenderer.h"
 #include "OneShotExport.h"
 #include "sequencer/PatternMidiFile.h"
+#include "sequencer/PatternMidiImport.h"
+#include "state/KitFile.h"
 #include "state/PluginState.h"
 
 #include <cmath>
@@ -44,7 +46,12 @@ const char* const usage =
     "                      instead of rendering them\n"
     "  --select-channel N  with --midi-out and a chain: also a note on channel N, 1 to\n"
     "                      16, at each entry's start that picks its pattern (C3 for A\n"
-    "                      up to B3 for L), for an instance whose Pattern Select is N\n"
+    "                      up to B3 for L), for an instance whose Pattern Select is N;\n"
+    "                      with --import-midi: channel N's notes are such picks, left out\n"
+    "  --import-midi FILE  with --pattern: read a standard MIDI file into that pattern\n"
+    "                      of the kit first, at the kit's step rate, swing and fill rate\n"
+    "  --kit-out FILE      write the kit, with what --import-midi read, as a kit file\n"
+    "                      (.vlp); it renders nothing unless -o names a WAV file too\n"
     "  --kit NAME|FILE     start from a factory kit (by name) or a kit file (.vlp)\n"
     "  --kit-b NAME|FILE   then take that kit's sounds (its A) as sounds B\n"
     "  --morph PERCENT     the Morph knob for the whole render, 0 to 100: how far every\n"
@@ -76,6 +83,8 @@ struct Options
     bool song = false;
     std::optional<int> autoFill, selectChannel;
     juce::File midiOut;
+    juce::File importMidi, kitOut;
+    bool outputNamed = false;
     OfflineRenderSettings render;
 };
 
@@ -118,6 +127,7 @@ Options parseArguments (const juce::StringArray& args)
             if (i + 1 >= args.size())
                 throw UsageError { arg + " needs a file name" };
             options.output = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+            options.outputNamed = true;
         }
         else if (arg == "--rate")
             options.render.sampleRate = numberArgument (args, i, 8000.0, 384000.0);
@@ -187,6 +197,12 @@ Options parseArguments (const juce::StringArray& args)
                 throw UsageError { arg + " needs a file name" };
             options.midiOut = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
         }
+        else if (arg == "--import-midi" || arg == "--kit-out")
+        {
+            if (i + 1 >= args.size())
+                throw UsageError { arg + " needs a file name" };
+            (arg == "--kit-out" ? options.kitOut : options.importMidi) = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+        }
         else if (arg == "--multi")
             options.render.multiOut = true;
         else if (arg == "--sfz")
@@ -245,8 +261,11 @@ Options parseArguments (const juce::StringArray& args)
         throw UsageError { "--midi-out writes a pattern or a chain: name it with --pattern, --chain or --song" };
     if ((options.fill || options.autoFill) && ! sequenced)
         throw UsageError { "--fill and --auto-fill play a pattern: name it with --pattern, --chain or --song" };
-    if (options.selectChannel && (options.midiOut == juce::File() || ! chained))
-        throw UsageError { "--select-channel writes a chain's pattern picks: give it with --midi-out and --chain or --song" };
+    if (options.importMidi != juce::File() && options.pattern < 0)
+        throw UsageError { "--import-midi reads into a pattern: name it with --pattern" };
+    if (options.selectChannel && (options.midiOut == juce::File() || ! chained) && options.importMidi == juce::File())
+        throw UsageError { "--select-channel writes a chain's pattern picks or leaves them out of an import: give it with "
+                           "--midi-out and --chain or --song, or with --import-midi" };
     // The SFZ export plays the sounds A; a MIDI file holds notes only.
     if ((options.morph || options.morphTo || options.kitB.isNotEmpty()) && (options.sfzFolder != juce::File() || options.midiOut != juce::File()))
         throw UsageError { "--morph, --morph-to and --kit-b play sounds B, which --sfz and --midi-out do not write" };
@@ -339,17 +358,44 @@ juce::Result applyStartingPoint (VelmorinAudioProcessor& processor, const Option
     return juce::Result::ok();
 }
 
-// Seeds the processor if asked and installs its starting kit or state.
+// Reads --import-midi into its pattern, then writes --kit-out.
+juce::Result importAndWriteKit (VelmorinAudioProcessor& processor, const Options& options)
+{
+    if (options.importMidi != juce::File())
+    {
+        auto settings = processor.sequencerSettings();
+        settings.selectChannel = options.selectChannel.value_or (settings.selectChannel);
+        const auto imported = PatternMidiImport::readFile (options.importMidi, settings);
+        if (! imported.pattern)
+            return juce::Result::fail (options.importMidi.getFullPathName() + ": " + imported.message);
+        processor.patterns.set (options.pattern, *imported.pattern);
+        std::cout << options.importMidi.getFullPathName() << ": pattern " << (char) ('A' + options.pattern) << ", "
+                  << imported.pattern->length << " steps" << (imported.message.isEmpty() ? "" : ". " + imported.message) << "\n";
+    }
+    if (options.kitOut != juce::File())
+    {
+        auto kit = processor.kits.currentKit();
+        kit.setProperty (KitPresets::kitNameProperty, options.kitOut.getFileNameWithoutExtension(), nullptr);
+        if (auto result = KitFile::savePresetFile (kit, options.kitOut); result.failed())
+            return juce::Result::fail (result.getErrorMessage() + " (" + options.kitOut.getFullPathName() + ")");
+        std::cout << options.kitOut.getFullPathName() << ": kit written\n";
+    }
+    return juce::Result::ok();
+}
+
+// Seeds the processor if asked, installs its starting kit or state and
+// imports into it.
 bool setUp (VelmorinAudioProcessor& processor, const Options& options)
 {
     if (options.seed)
         processor.seedRandomGenerators (*options.seed);
 
-    if (auto result = applyStartingPoint (processor, options); result.failed())
-    {
-        std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
-        return false;
-    }
+    for (const auto& step : { applyStartingPoint, importAndWriteKit })
+        if (auto result = step (processor, options); result.failed())
+        {
+            std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
+            return false;
+        }
     return true;
 }
 
@@ -494,6 +540,14 @@ int writePatternMidi (Options& options)
 int run (const juce::StringArray& args)
 {
     auto options = parseArguments (args);
+
+    // A kit written is the whole job, unless a file to render is named too.
+    if (options.kitOut != juce::File() && ! options.outputNamed && options.midiOut == juce::File()
+        && options.sfzFolder == juce::File() && options.oneShotFolder == juce::File())
+    {
+        VelmorinAudioProcessor processor;
+        return setUp (processor, options) ? 0 : 1;
+    }
 
     if (options.midiOut != juce::File())
         return writePatternMidi (options);
