@@ -4,6 +4,8 @@
 #include "editor/PatternEdit.h"
 #include "sequencer/PatternTransforms.h"
 
+#include <algorithm>
+
 namespace
 {
 const juce::Colour background (0xff191919);
@@ -317,7 +319,23 @@ juce::PopupMenu PatternView::createEditMenu()
     menu.addItem ("SHIFT LEFT", edit ([] (PatternView&, const Pattern& pattern) { return PatternTransforms::shiftedLeft (pattern); }));
     menu.addItem ("SHIFT RIGHT", edit ([] (PatternView&, const Pattern& pattern) { return PatternTransforms::shiftedRight (pattern); }));
     menu.addItem ("DOUBLE", edit ([] (PatternView&, const Pattern& pattern) { return PatternTransforms::doubled (pattern); }));
+    menu.addItem ("IMPORT MIDI...", [safeThis]
+                  {
+                      if (safeThis != nullptr)
+                          safeThis->midiImport.chooseAndImport (safeThis->getShownPattern());
+                  });
     return menu;
+}
+
+bool PatternView::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return std::any_of (files.begin(), files.end(), MidiFileImport::isMidiFile);
+}
+
+void PatternView::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (const auto* file = std::find_if (files.begin(), files.end(), MidiFileImport::isMidiFile); file != files.end())
+        midiImport.importInto (getShownPattern(), juce::File (*file));
 }
 
 juce::PopupMenu PatternView::createStepMenu (int part, int step)

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "editor/FillButton.h"
+#include "editor/MidiFileImport.h"
 #include "editor/ParameterAttachments.h"
 #include "editor/PatternGrid.h"
 #include "editor/SequencerRow.h"
@@ -18,7 +19,7 @@
 // processor's undo manager. What the view shows (pattern, playhead, pattern
 // buttons, names) is compared with the processor at each tick of the window's
 // timer, and only what differs is repainted.
-class PatternView : public juce::Component, private PatternGrid::Owner
+class PatternView : public juce::Component, public juce::FileDragAndDropTarget, private PatternGrid::Owner
 {
 public:
     PatternView (VelmorinAudioProcessor&, const std::array<juce::Colour, numParts>& partColours, ParameterAttachments&,
@@ -56,6 +57,11 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
+    // A MIDI file dropped on the view goes into the shown pattern.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    MidiFileImport& getMidiImport() noexcept { return midiImport; }
 
     static constexpr int stepsPerPage = PatternGrid::stepsPerPage;
 
@@ -105,6 +111,7 @@ private:
     juce::TextButton laneButton;
     PatternGrid grid;
     SequencerRow row;
+    MidiFileImport midiImport { processor, *this };
     const juce::Font nameFont { 11.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternView)

@@ -35,7 +35,7 @@ std::string stepText (const PatternBank& bank, int pattern, int part, int step)
 }
 
 // Runs the action of the menu item with this text.
-bool choose (const juce::PopupMenu& menu, const juce::String& text)
+inline bool choose (const juce::PopupMenu& menu, const juce::String& text)
 {
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
         if (it.getItem().text == text && it.getItem().isEnabled && it.getItem().action != nullptr)

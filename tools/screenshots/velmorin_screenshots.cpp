@@ -12,6 +12,7 @@
 #include "PluginProcessor.h"
 #include "QuietXErrors.h"
 #include "editor/PluginEditor.h"
+#include "sequencer/PatternMidiFile.h"
 
 #include <functional>
 #include <iostream>
@@ -425,6 +426,32 @@ const Picture pictures[] = {
 
           // At once: the caret blinks with the time.
           return picture (*w.editor);
+      } },
+
+    { "midi-import.png", []
+      {
+          Window w;
+          // Three bars of Technoid's pattern B as a MIDI file, dropped on the
+          // pattern view showing pattern F: two bars come in, and the box says
+          // what was left out.
+          auto& processor = w.processor;
+          processor.kits.loadFactoryKit (*processor.factoryKits.getPreset (processor.factoryKits.names.indexOf ("Technoid_Kit")));
+          auto* pattern = processor.parameters.getParameter (ParameterIds::pattern);
+          pattern->setValueNotifyingHost (pattern->convertTo0to1 (5.0f));
+          const auto settings = processor.sequencerSettings();
+          const juce::TemporaryFile folder;
+          const auto groove = folder.getFile().getChildFile ("Groove in three bars.mid");
+          if (! folder.getFile().createDirectory()
+              || PatternMidiFile::write (PatternMidiFile::make (processor.patterns.get (1), settings, settings.tempo, 12.0, seed), groove).failed())
+              throw std::runtime_error ("cannot write the MIDI file");
+          button (withTitle (w.main(), "Show Pattern")).triggerClick();
+          settle();
+          auto& view = w.main().getPatternView();
+          view.filesDropped ({ groove.getFullPathName() }, 400, 200);
+          settle();
+          auto image = picture (*w.editor);
+          folder.getFile().deleteRecursively();
+          return image;
       } },
 
     { "export-progress.png", []
