@@ -19,7 +19,7 @@ namespace
 {
 constexpr float defaultLevelGain = 0.501187f; // -6 dB
 const juce::String playSoundsWhenChosenKey { "playSoundsWhenChosen" };
-const juce::String kitsLoadPatternsKey { "kitsLoadPatterns" };
+const juce::String kitsLoadPatternsKey { "kitsLoadPatterns" }, followsChainKey { "followsChain" };
 constexpr int initialBufferSize = 512;
 constexpr int startupFactoryKit = 5; // "Leftfield_Kit"
 constexpr int pendingProgramPollMs = 20;
@@ -175,6 +175,19 @@ void VelmorinAudioProcessor::setKitsLoadPatterns (bool shouldLoad)
     if (settingsFile == nullptr)
         return;
     settingsFile->setValue (kitsLoadPatternsKey, shouldLoad);
+    (void) settingsFile->saveIfNeeded();
+}
+
+bool VelmorinAudioProcessor::followsChain() const
+{
+    return settingsFile == nullptr || settingsFile->getBoolValue (followsChainKey, true);
+}
+
+void VelmorinAudioProcessor::setFollowsChain (bool shouldFollow)
+{
+    if (settingsFile == nullptr)
+        return;
+    settingsFile->setValue (followsChainKey, shouldFollow);
     (void) settingsFile->saveIfNeeded();
 }
 

@@ -84,6 +84,11 @@ public:
     bool kitsLoadPatterns() const;
     void setKitsLoadPatterns (bool);
 
+    // Whether the pattern view follows the chain as it plays (FOLLOW), kept
+    // in the preferences file for every instance.
+    bool followsChain() const;
+    void setFollowsChain (bool);
+
     // Any thread: runs the sequencer from its own clock while no host
     // transport plays (the window's PLAY and STOP).
     void setFreeRunning (bool shouldRun) noexcept { sequencer.setFreeRunning (shouldRun); }

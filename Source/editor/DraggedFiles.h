@@ -16,6 +16,10 @@ namespace DraggedFiles
     // tempo of the host's last block, or the Tempo parameter without one.
     juce::File writePattern (const VelmorinAudioProcessor&, int pattern);
 
+    // The chain once through as the render tool's --song writes it ("<kit>
+    // song.mid"), with the instance's seed when it has one.
+    juce::File writeSong (const VelmorinAudioProcessor&);
+
     // One hit of the part as the kit export renders it ("<sound>.wav"), at the
     // pad's velocity, from an engine of its own: the live one is not touched.
     juce::File writePartHit (VelmorinAudioProcessor&, int part);

@@ -48,6 +48,9 @@ struct ParameterAttachments::Binding
         beginGesture();
         setValue (denormalisedValue);
         endGesture();
+        // The next look shows the parameter again, whatever it was last shown
+        // at: a host may set it back before then.
+        shownValue = std::numeric_limits<float>::quiet_NaN();
     }
 
     juce::RangedAudioParameter& parameter;

@@ -2,9 +2,6 @@
 
 #include "editor/DraggedFiles.h"
 #include "editor/PatternEdit.h"
-#include "sequencer/PatternTransforms.h"
-
-#include <algorithm>
 
 namespace
 {
@@ -34,6 +31,7 @@ PatternView::PatternView (VelmorinAudioProcessor& p, const std::array<juce::Colo
       patternParameter (*p.parameters.getRawParameterValue (ParameterIds::pattern)),
       fillButton (*p.parameters.getParameter (ParameterIds::fillSwitch), p.undoManager),
       grid (*this, colours),
+      chainView (p, attachments, learnManager),
       row (*this, attachments, learnManager)
 {
     if (const auto seed = p.getRandomSeed())
@@ -59,10 +57,12 @@ PatternView::PatternView (VelmorinAudioProcessor& p, const std::array<juce::Colo
         const auto letter = juce::String::charToString ((juce::juce_wchar) ('A' + i));
         button.setButtonText (letter);
         setUp (button, "Pattern " + letter);
-        button.onClick = [this, i] { choosePattern (i); };
+        button.onPatternClick = [this, i] (bool append) { append ? chainView.append (i) : choosePattern (i); };
     }
     setUp (playButton, "Play");
     playButton.onClick = [this] { playOrStop(); };
+    setUp (songButton, "Show Chain");
+    songButton.onClick = [this] { showChain (! showsChain()); };
     velmorin::bindMappable (*this, fillButton, attachments, ParameterIds::fillSwitch, learnManager);
     setUp (laneButton, "Lane");
     laneButton.setButtonText (StepLanes::nameOf (grid.getLane()));
@@ -71,11 +71,12 @@ PatternView::PatternView (VelmorinAudioProcessor& p, const std::array<juce::Colo
         createLaneMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&laneButton).withMinimumWidth (80));
     };
     addAndMakeVisible (grid);
+    addChildComponent (chainView);
 
     row.onLengthChanged = [this] (int length, bool newTransaction) { setLength (length, newTransaction); };
     row.onPageChosen = [this] (int page) { setPage (page); };
     row.onEditClicked = [this] { showEditMenu(); };
-    row.midiFileToDrag = [this] { return DraggedFiles::writePattern (processor, shownIndex); };
+    row.midiFileToDrag = [this] { return showsChain() ? DraggedFiles::writeSong (processor) : DraggedFiles::writePattern (processor, shownIndex); };
 
     setOpaque (true);
     refresh();
@@ -88,18 +89,21 @@ PatternView::~PatternView()
 
 int PatternView::getShownPattern() const noexcept
 {
-    return juce::jlimit (0, PatternBank::numPatterns - 1, juce::roundToInt (patternParameter.load (std::memory_order_relaxed)));
+    const auto chosen = juce::roundToInt (patternParameter.load (std::memory_order_relaxed));
+    return juce::jlimit (0, PatternBank::numPatterns - 1, chainView.getFollowedPattern().value_or (chosen));
 }
 
 void PatternView::resized()
 {
     for (int i = 0; i < PatternBank::numPatterns; ++i)
-        patternButtons[(size_t) i].setBounds (10 + 34 * i, 12, 30, 24);
-    playButton.setBounds (430, 12, 70, 24);
+        patternButtons[(size_t) i].setBounds (10 + 32 * i, 12, 28, 24);
+    playButton.setBounds (396, 12, 54, 24);
+    songButton.setBounds (456, 12, 56, 24);
     // Right of the window's SOUND | PATTERN switch, which stands in front of the view.
     fillButton.setBounds (706, 12, 50, 24);
     laneButton.setBounds (770, 12, 80, 24);
     grid.setBounds (gridX, gridY, 48 * (stepsPerPage - 1) + 44, 18 + 19 * numParts - 2);
+    chainView.setBounds (6, gridY, 844, grid.getHeight());
     row.layOut();
 }
 
@@ -168,6 +172,7 @@ void PatternView::showLane (StepLanes::Lane lane)
 void PatternView::refresh()
 {
     ++ticks;
+    chainView.refresh();
     showPatternIfChanged();
     showPatternButtons();
     showPlayButton();
@@ -261,8 +266,16 @@ void PatternView::setLength (int length, bool newTransaction)
     applyPattern (pattern, newTransaction);
 }
 
+void PatternView::showChain (bool show)
+{
+    chainView.setVisible (show);
+    grid.setVisible (! show);
+    songButton.setToggleState (show, juce::dontSendNotification);
+}
+
 void PatternView::choosePattern (int pattern)
 {
+    chainView.stopFollowingUntilTheNextEntry();
     setAsGesture (processor, ParameterIds::pattern, (float) pattern);
     showPatternIfChanged();
     showPatternButtons();
@@ -284,145 +297,4 @@ void PatternView::playOrStop()
         processor.setFreeRunning (true);
     }
     showPlayButton();
-}
-
-//==============================================================================
-juce::PopupMenu PatternView::createEditMenu()
-{
-    using Pattern = PatternBank::Pattern;
-    juce::Component::SafePointer<PatternView> safeThis (this);
-    const auto edit = [safeThis] (std::function<Pattern (PatternView&, const Pattern&)> make)
-    {
-        return [safeThis, make]
-        {
-            if (safeThis != nullptr)
-                safeThis->applyPattern (make (*safeThis, safeThis->currentPattern()), true);
-        };
-    };
-
-    juce::PopupMenu menu;
-    menu.addItem ("COPY", [safeThis]
-                  {
-                      if (safeThis != nullptr)
-                          safeThis->clipboard = safeThis->currentPattern();
-                  });
-    menu.addItem ("PASTE", clipboard.has_value(), false,
-                  edit ([copied = clipboard.value_or (Pattern {})] (PatternView&, const Pattern&) { return copied; }));
-    menu.addItem ("CLEAR", edit ([] (PatternView&, const Pattern& pattern)
-                                 {
-                                     Pattern empty;
-                                     empty.length = pattern.length;
-                                     return empty;
-                                 }));
-    menu.addItem ("RANDOMISE", edit ([] (PatternView& v, const Pattern& pattern)
-                                     { return PatternTransforms::randomised (pattern.length, v.processor.soundNames, v.random); }));
-    menu.addItem ("SHIFT LEFT", edit ([] (PatternView&, const Pattern& pattern) { return PatternTransforms::shiftedLeft (pattern); }));
-    menu.addItem ("SHIFT RIGHT", edit ([] (PatternView&, const Pattern& pattern) { return PatternTransforms::shiftedRight (pattern); }));
-    menu.addItem ("DOUBLE", edit ([] (PatternView&, const Pattern& pattern) { return PatternTransforms::doubled (pattern); }));
-    menu.addItem ("IMPORT MIDI...", [safeThis]
-                  {
-                      if (safeThis != nullptr)
-                          safeThis->midiImport.chooseAndImport (safeThis->getShownPattern());
-                  });
-    return menu;
-}
-
-bool PatternView::isInterestedInFileDrag (const juce::StringArray& files)
-{
-    return std::any_of (files.begin(), files.end(), MidiFileImport::isMidiFile);
-}
-
-void PatternView::filesDropped (const juce::StringArray& files, int, int)
-{
-    if (const auto* file = std::find_if (files.begin(), files.end(), MidiFileImport::isMidiFile); file != files.end())
-        midiImport.importInto (getShownPattern(), juce::File (*file));
-}
-
-juce::PopupMenu PatternView::createStepMenu (int part, int step)
-{
-    juce::Component::SafePointer<PatternView> safeThis (this);
-    juce::PopupMenu menu;
-    for (const auto& [text, flag] : { std::pair { "TRIGGER", PatternBank::Flag::trigger }, std::pair { "ACCENT", PatternBank::Flag::accent },
-                                      std::pair { "FILL", PatternBank::Flag::fill } })
-        menu.addItem (text, true, grid.flagIs (part, step, flag), [safeThis, part, step, flag = flag]
-                      {
-                          if (safeThis != nullptr)
-                              safeThis->grid.toggleFlag (part, step, flag);
-                      });
-    return menu;
-}
-
-// ALWAYS, the ratios by their count of passes, then the conditions of the
-// Fill switch, the first pass and the step before.
-juce::PopupMenu PatternView::createConditionMenu (int part, int step)
-{
-    juce::Component::SafePointer<PatternView> safeThis (this);
-    const auto current = currentPattern().step (part, step).values.condition;
-    juce::PopupMenu menu, ratios;
-    int ratiosOf = 0;
-    const auto addRatios = [&menu, &ratios, &ratiosOf]
-    {
-        if (ratiosOf > 0)
-            menu.addSubMenu ("1:" + juce::String (ratiosOf) + " TO " + juce::String (ratiosOf) + ":" + juce::String (ratiosOf), ratios);
-        ratios = {};
-    };
-    for (const auto& condition : StepLanes::conditionsInOrder())
-    {
-        auto choose = [safeThis, part, step, condition]
-        {
-            if (safeThis != nullptr)
-                safeThis->grid.setCondition (part, step, condition);
-        };
-        if (condition.type != StepCondition::Type::ratio)
-        {
-            addRatios();
-            ratiosOf = 0;
-            menu.addItem (condition.toText(), true, condition == current, std::move (choose));
-            continue;
-        }
-        if (condition.b != ratiosOf)
-        {
-            addRatios();
-            ratiosOf = condition.b;
-        }
-        ratios.addItem (condition.toText(), true, condition == current, std::move (choose));
-    }
-    return menu;
-}
-
-juce::PopupMenu PatternView::createLaneMenu()
-{
-    juce::Component::SafePointer<PatternView> safeThis (this);
-    juce::PopupMenu menu;
-    for (const auto lane : StepLanes::allLanes)
-        menu.addItem (StepLanes::nameOf (lane), true, lane == grid.getLane(), [safeThis, lane]
-                      {
-                          if (safeThis != nullptr)
-                              safeThis->showLane (lane);
-                      });
-    return menu;
-}
-
-void PatternView::showEditMenu()
-{
-    createEditMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&row.editButton()).withMinimumWidth (80));
-}
-
-void PatternView::showStepMenu (int part, int step)
-{
-    showMenuAtCell (createStepMenu (part, step), part, step);
-}
-
-void PatternView::showConditionMenu (int part, int step)
-{
-    showMenuAtCell (createConditionMenu (part, step), part, step);
-}
-
-void PatternView::showMenuAtCell (juce::PopupMenu menu, int part, int step)
-{
-    const auto column = step - grid.getPage() * stepsPerPage;
-    menu.showMenuAsync (juce::PopupMenu::Options()
-                            .withTargetComponent (&grid)
-                            .withTargetScreenArea (grid.localAreaToGlobal (PatternGrid::cell (part, column)))
-                            .withMinimumWidth (80));
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "editor/ChainView.h"
 #include "editor/FillButton.h"
 #include "editor/MidiFileImport.h"
 #include "editor/ParameterAttachments.h"
+#include "editor/PatternButton.h"
 #include "editor/PatternGrid.h"
 #include "editor/SequencerRow.h"
 
@@ -11,11 +13,14 @@
 #include <optional>
 
 // The sequencer in the window, in place of the engine panel: the pattern
-// buttons A to L, PLAY, FILL and the lane shown in the top row, the grid of the
-// twelve parts by sixteen steps, and the row of the pattern's length and the
-// sequencer's parameters below it.
+// buttons A to L, PLAY, SONG, FILL and the lane shown in the top row, the grid
+// of the twelve parts by sixteen steps (or, with SONG, the chain in its
+// place), and the row of the pattern's length and the sequencer's parameters
+// below it.
 //
-// The pattern shown is the Pattern parameter's; every edit goes through the
+// The pattern shown is the Pattern parameter's, or the playing chain entry's
+// while FOLLOW follows it; a Shift-click on a pattern button appends the
+// pattern to the chain. Every edit goes through the
 // processor's undo manager. What the view shows (pattern, playhead, pattern
 // buttons, names) is compared with the processor at each tick of the window's
 // timer, and only what differs is repainted.
@@ -46,6 +51,9 @@ public:
     juce::PopupMenu createLaneMenu();
 
     int getShownPattern() const noexcept;
+    bool showsChain() const noexcept { return chainView.isVisible(); }
+    void showChain (bool);
+    ChainView& getChainView() noexcept { return chainView; }
     int getPage() const noexcept { return grid.getPage(); }
     StepLanes::Lane getLane() const noexcept { return grid.getLane(); }
     void showLane (StepLanes::Lane);
@@ -105,11 +113,12 @@ private:
     int ticks = 0; // for the blinking of a waiting pattern
     std::optional<PatternBank::Pattern> clipboard;
 
-    std::array<juce::TextButton, PatternBank::numPatterns> patternButtons;
-    juce::TextButton playButton { "PLAY" };
+    std::array<PatternButton, PatternBank::numPatterns> patternButtons;
+    juce::TextButton playButton { "PLAY" }, songButton { "SONG" };
     FillButton fillButton;
     juce::TextButton laneButton;
     PatternGrid grid;
+    ChainView chainView;
     SequencerRow row;
     MidiFileImport midiImport { processor, *this };
     const juce::Font nameFont { 11.0f };

@@ -1,6 +1,7 @@
 #include "SequencerRow.h"
 
 #include "PluginProcessor.h"
+#include "editor/ValueBox.h"
 #include "sequencer/PatternBank.h"
 
 namespace
@@ -21,35 +22,6 @@ const Place sequencerPlaces[] { { "STEP RATE", { 116, 288, 70, 28 }, { 188, 292,
 const char* const sequencerBoxIds[] { ParameterIds::stepRate, ParameterIds::swing, ParameterIds::fillRate, ParameterIds::tempo };
 const char* const sequencerBoxTitles[] { "Step Rate", "Swing", "Fill Rate", "Tempo" };
 }
-
-//==============================================================================
-// A number in a dark box, dragged up and down like a knob (and mapped to a MIDI
-// controller like one); a line under the number shows where it is in its range.
-class SequencerRow::ValueBox : public velmorin::NvksKnob
-{
-public:
-    ValueBox()
-    {
-        setPopupDisplayEnabled (false, false, nullptr);
-        setWantsKeyboardFocus (false);
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        const auto area = getLocalBounds();
-        g.setColour (juce::Colours::black);
-        g.fillRoundedRectangle (area.toFloat(), 3.0f);
-        g.setColour (lit);
-        const auto proportion = (float) valueToProportionOfLength (getValue());
-        g.fillRect (3, area.getBottom() - 3, juce::roundToInt ((float) (area.getWidth() - 6) * proportion), 2);
-        g.setColour (juce::Colours::white);
-        g.setFont (font);
-        g.drawText (getTextFromValue (getValue()), area.withTrimmedBottom (2), juce::Justification::centred, false);
-    }
-
-private:
-    const juce::Font font { 12.0f };
-};
 
 //==============================================================================
 // "MIDI" in a box of the value boxes' kind, outlined as something to take hold

@@ -12,6 +12,8 @@
 // RATE, SWING, FILL RATE and TEMPO, the MIDI handle (drag it out of the window
 // to take the pattern into a DAW), the page of a long pattern and the EDIT
 // button. Its controls are children of the view, placed in its coordinates.
+class ValueBox;
+
 class SequencerRow
 {
 public:
@@ -33,7 +35,6 @@ public:
     juce::Component& editButton() noexcept { return edit; }
 
 private:
-    class ValueBox;
     class MidiHandle;
 
     std::unique_ptr<ValueBox> lengthBox;

@@ -206,7 +206,7 @@ TEST_F (PatternViewTest, PatternButtonsSwitchAtOnceWhenStoppedAndQueueWhilePlayi
     Window window (processor);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ (window.button ("Pattern " + juce::String::charToString ((juce::juce_wchar) ('A' + i))).getBounds(),
-                   juce::Rectangle<int> (10 + 34 * i, 12, 30, 24));
+                   juce::Rectangle<int> (10 + 32 * i, 12, 28, 24));
     const auto litButtons = [&window]
     {
         juce::String litOnes;
@@ -258,7 +258,7 @@ TEST_F (PatternViewTest, PlayAndStopDriveTheSequencerUnlessAHostPlays)
 {
     Window window (processor);
     auto& play = window.button ("Play");
-    EXPECT_EQ (play.getBounds(), juce::Rectangle<int> (430, 12, 70, 24));
+    EXPECT_EQ (play.getBounds(), juce::Rectangle<int> (396, 12, 54, 24));
     const auto shows = [&] (const char* text, bool isLit, const char* what)
     {
         window.tick();
@@ -601,7 +601,7 @@ TEST_F (PatternViewTest, DrawsCellsPlayheadAndSwitchAtScalesOneAndOneAndAHalf)
         { "step number of no playhead", { 76 + 48 * 6 + 2, 40 }, background },
         { "shown pattern's button, lit", { 13, 24 }, lit },
         { "another pattern's button", { 47, 24 }, face },
-        { "STOP, lit", { 434, 24 }, lit },
+        { "STOP, lit", { 400, 24 }, lit },
         { "PATTERN half, lit", { 614, 24 }, lit },
         { "SOUND half", { 524, 24 }, face },
         { "right of the switch", { 760, 24 }, background },

@@ -428,6 +428,31 @@ const Picture pictures[] = {
           return picture (*w.editor);
       } },
 
+    { "pattern-chain.png", []
+      {
+          Window w;
+          // Technoid's song with Chain ON, played with PLAY until the third
+          // entry (B, four times) is in its second pass.
+          auto& processor = w.processor;
+          processor.kits.loadFactoryKit (*processor.factoryKits.getPreset (processor.factoryKits.names.indexOf ("Technoid_Kit")));
+          processor.parameters.getParameter (ParameterIds::chain)->setValueNotifyingHost (1.0f);
+          constexpr int blockSize = 512;
+          processor.prepareToPlay (48000.0, blockSize);
+          button (withTitle (w.main(), "Show Pattern")).triggerClick();
+          button (withTitle (w.main(), "Show Chain")).triggerClick();
+          settle();
+          button (withTitle (w.main(), "Play")).triggerClick();
+          settle();
+          juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
+          for (int block = 0; block < 20000 && ! (processor.sequencer.getPlayingEntry() == 2 && processor.sequencer.getPlayingPass() == 1); ++block)
+          {
+              juce::MidiBuffer midi;
+              processor.processBlock (buffer, midi);
+          }
+          settle();
+          return picture (*w.editor);
+      } },
+
     { "midi-import.png", []
       {
           Window w;
