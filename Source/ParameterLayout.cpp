@@ -168,6 +168,11 @@ juce::ParameterID partParameterId (const juce::String& suffix, int part, int ver
     return { partPrefix (part) + "_" + suffix, versionHint };
 }
 
+juce::String chokeGroupParameterId (int part)
+{
+    return partPrefix (part) + "_Choke";
+}
+
 juce::String partParameterIdString (PartParam param, int part)
 {
     return partPrefix (part) + "_" + partParameterSuffix (param);
@@ -215,6 +220,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ParameterIds::morph, 4 }, "Morph",
                                                              juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f), 0.0f,
                                                              juce::AudioParameterFloatAttributes().withLabel ("%")));
+
+    juce::StringArray chokeGroups { "NONE" };
+    for (int group = 1; group <= maxChokeGroup; ++group)
+        chokeGroups.add (juce::String (group));
+    for (int part = 0; part < 12; ++part)
+        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { chokeGroupParameterId (part), 5 },
+                                                                  partNoteName (part) + " Choke", chokeGroups, 0));
     return layout;
 }
 
@@ -273,4 +285,15 @@ PartValuePointers lookUpPartValuePointers (juce::AudioProcessorValueTreeState& s
     }
 
     return pointers;
+}
+
+std::array<const std::atomic<float>*, 12> lookUpChokeGroupValues (juce::AudioProcessorValueTreeState& state)
+{
+    std::array<const std::atomic<float>*, 12> values {};
+    for (int part = 0; part < 12; ++part)
+    {
+        values[(size_t) part] = state.getRawParameterValue (chokeGroupParameterId (part));
+        jassert (values[(size_t) part] != nullptr);
+    }
+    return values;
 }

@@ -205,7 +205,7 @@ private:
     std::array<std::atomic<float>*, numSequencerParameters> sequencerValues {};
     std::atomic<double> hostTempo { 0.0 }; // 0: the last block came without one
 
-    VelmorinSynthesiser synth;
+    VelmorinSynthesiser synth { lookUpChokeGroupValues (parameters) };
     // The synthesiser owns them; kept here so that the audio thread reaches them
     // without the synthesiser's lock.
     std::array<VelmorinSynthVoice*, maxVoices> voices {};

@@ -54,10 +54,17 @@ void VelmorinSynthVoice::resetState() noexcept
 
 void VelmorinSynthVoice::cut() noexcept
 {
+    chokeLeft = 0;
     ampEnvelope = {};
     pitchEnvelope = {};
     resetState();
     clearCurrentNote();
+}
+
+void VelmorinSynthVoice::choke() noexcept
+{
+    if (isSounding() && chokeLeft == 0)
+        chokeLeft = chokeLength;
 }
 
 void VelmorinSynthVoice::setCurrentPlaybackSampleRate (double newRate)
@@ -67,6 +74,7 @@ void VelmorinSynthVoice::setCurrentPlaybackSampleRate (double newRate)
 
     if (newRate > 0.0)
         envelopeSampleRate = newRate;
+    chokeLength = std::max (1, (int) std::lround (envelopeSampleRate * chokeSeconds));
 
     const auto steps = (int) std::floor (newRate * smoothingSeconds);
     cutoffSmoother.reset (steps);
@@ -92,9 +100,11 @@ void VelmorinSynthVoice::startNote (int midiNoteNumber, float noteVelocity, juce
 
     // A pad hit draws too, so that the hits after it vary as after a note.
     const auto triggered = TriggerVariation::drawTrigger (random, s);
-    if (! triggered && midiNoteNumber < firstPadNote)
+    hitStarted = triggered || midiNoteNumber >= firstPadNote;
+    if (! hitStarted)
         return;
 
+    chokeLeft = 0;
     velocity = noteVelocity;
     carrierPhase = 0.0;
     modulatorPhase = 0.0;
@@ -190,7 +200,9 @@ void VelmorinSynthVoice::prepareRun (int maxSamples) noexcept
     float cutoff[maxRunLength], resonance[maxRunLength];
 
     // The sample on which the release ends still sounds (with a level of 0).
-    const auto numSamples = ampEnvelope.nextPoints (ampBases, ampExponents, maxSamples);
+    // A choked hit ends with its fade.
+    const auto numSamples = ampEnvelope.nextPoints (ampBases, ampExponents,
+                                                    chokeLeft > 0 ? std::min (maxSamples, chokeLeft) : maxSamples);
 
     // The compiler works out several levels at once, pow and all, and only
     // then picks; straight curves skip the pow.
@@ -200,6 +212,9 @@ void VelmorinSynthVoice::prepareRun (int maxSamples) noexcept
     else
         for (int i = 0; i < numSamples; ++i)
             run.amp[i] = AmpEnvelope::levelAt (ampBases[i], ampExponents[i]) * hit.ampGain;
+
+    if (chokeLeft > 0)
+        fadeChokedRun (numSamples);
 
     pitchEnvelope.nextValues (run.pitch, numSamples, hit.pitchValueNeeded);
 
@@ -216,6 +231,20 @@ void VelmorinSynthVoice::prepareRun (int maxSamples) noexcept
     filter.coefficientsFor (cutoff, resonance, numSamples, sampleRate, run.coefficients);
     nextValues (driveSmoother, run.drive, numSamples);
     run.length = numSamples;
+}
+
+void VelmorinSynthVoice::fadeChokedRun (int numSamples) noexcept
+{
+    // A half cosine from 1 down to 0 on the fade's last sample, whose slope is
+    // 0 at both ends.
+    const auto step = juce::MathConstants<double>::pi / (double) chokeLength;
+    const auto done = chokeLength - chokeLeft;
+    for (int i = 0; i < numSamples; ++i)
+        run.amp[i] *= (float) (0.5 + 0.5 * std::cos ((double) (done + i + 1) * step));
+
+    chokeLeft -= numSamples;
+    if (chokeLeft == 0)
+        ampEnvelope = {}; // finished
 }
 
 VELMORIN_RENDER_CLONES

@@ -53,6 +53,19 @@ public:
     // Silences and frees the voice at once, leaving it as a new voice would be.
     void cut() noexcept;
 
+    // Fades the sounding hit out over chokeSeconds from the next sample on,
+    // then frees the voice; a hit already fading keeps its fade.
+    void choke() noexcept;
+
+    // Short enough to cut a ring at once to the ear, long enough that the
+    // fade's half cosine never clicks.
+    static constexpr double chokeSeconds = 0.005;
+
+    bool isSounding() const noexcept { return ! ampEnvelope.isFinished(); }
+
+    // Whether the last note started a hit (false when its trigger probability skipped it).
+    bool startedHit() const noexcept { return hitStarted; }
+
     // An unavailable voice never starts a note. The polyphony choice switches
     // voices off this way, because the audio thread must not delete them.
     void setAvailable (bool shouldBeAvailable) noexcept { available = shouldBeAvailable; }
@@ -107,6 +120,9 @@ private:
     // hit ends within them.
     void prepareRun (int maxSamples) noexcept;
 
+    // Scales the run's first levels by the choke's fade, and ends the hit with it.
+    void fadeChokedRun (int numSamples) noexcept;
+
     // Drives the filtered run and adds it to out.
     void finishRun (float* out) const noexcept;
 
@@ -126,6 +142,10 @@ private:
     double envelopeSampleRate = 44100.0;
     int currentPart = 0;
     bool available = true;
+    bool hitStarted = false;
+
+    int chokeLength = 1;  // samples of a choke's fade at this sample rate
+    int chokeLeft = 0;    // samples of the fade still to come; 0 when not choked
 
     static const PartEngineSettings defaultSettings[numParts];
     const PartEngineSettings* engineSettings = defaultSettings;
