@@ -24,8 +24,9 @@ struct Hit
 };
 
 // A seeded synthesiser of `numVoices` voices whose parts ring for a second
-// (the closed hat for 50 ms), with the given choke groups, rendering hits in
-// blocks of blockSize; gives the twelve part channels.
+// (the closed hat for 50 ms), every hit a little different, with the given
+// choke groups, rendering hits in blocks of blockSize; gives the twelve part
+// channels.
 juce::AudioBuffer<float> render (const std::vector<Hit>& hits, const std::array<int, numParts>& groups, int blockSize,
                                  int numVoices = 16, float closedHatTrigger = 1.0f, int numSamples = 24000)
 {
@@ -43,6 +44,8 @@ juce::AudioBuffer<float> render (const std::vector<Hit>& hits, const std::array<
         settings[part].releaseMs = 1000.0f;
         settings[part].carrierFreq = 300.0f + 150.0f * (float) part;
         settings[part].fmDepth = 0.3f;
+        settings[part].cutoffRange = { 0.5f, false };
+        settings[part].velocityRandomAmount = 0.5f;
     }
     settings[openHat].cutoff = 6000.0f;
     settings[openHat].resonance = 0.5f;
@@ -151,17 +154,42 @@ TEST (ChokeGroups, AHitEndsItsGroupFromItsOwnSampleAndNothingElse)
     }
 }
 
+TEST (ChokeGroups, OtherPartsPlayTheSameVariationsOnTheSameVoices)
+{
+    // Four voices for hats, kick and tom every 50 ms: hits keep taking voices
+    // that hits before them played, and each voice draws its hits' variations.
+    std::vector<Hit> hits;
+    for (int i = 0; i < 20; ++i)
+        for (const auto part : { openHat, kick, closedHat, tom })
+            if ((i + part) % 3 != 0)
+                hits.push_back ({ 2400 * i + 150 * part, noteOf (part) });
+
+    const auto plain = render (hits, noGroups(), 128, 4, 1.0f, 50000);
+    const auto choked = render (hits, hatsIn (1), 128, 4, 1.0f, 50000);
+    EXPECT_TRUE (sameSamples (choked, plain, kick));
+    EXPECT_TRUE (sameSamples (choked, plain, tom));
+    EXPECT_FALSE (sameSamples (choked, plain, openHat));
+}
+
 TEST (ChokeGroups, APartChokesItsOwnRingingHit)
 {
+    // Hit again, the open hat leaves only its new hit: the two hits without a
+    // group, less the first alone.
     constexpr int again = 6000;
     const auto first = render ({ { 0, noteOf (openHat) } }, noGroups(), 512);
-    const auto second = render ({ { again, noteOf (openHat) } }, noGroups(), 512);
     const auto both = render ({ { 0, noteOf (openHat) }, { again, noteOf (openHat) } }, noGroups(), 512);
     const auto choked = render ({ { 0, noteOf (openHat) }, { again, noteOf (openHat) } }, hatsIn (3), 512);
 
     EXPECT_TRUE (sameSamples (choked, first, openHat, 0, again));
-    EXPECT_TRUE (sameSamples (choked, second, openHat, again + chokeSamples - 1)) << "only the new hit rings";
-    EXPECT_FALSE (sameSamples (both, second, openHat, again + chokeSamples - 1)) << "without a group both ring";
+    float largestDifference = 0.0f, firstHit = 0.0f;
+    for (int i = again + chokeSamples - 1; i < choked.getNumSamples(); ++i)
+    {
+        const auto secondHit = both.getSample (openHat, i) - first.getSample (openHat, i);
+        largestDifference = std::max (largestDifference, std::abs (choked.getSample (openHat, i) - secondHit));
+        firstHit = std::max (firstHit, std::abs (first.getSample (openHat, i)));
+    }
+    EXPECT_LT (largestDifference, 1.0e-6f) << "only the new hit rings";
+    EXPECT_GT (firstHit, 0.1f) << "without a group both ring";
 }
 
 TEST (ChokeGroups, OnlyAHitThatSoundsChokes)

@@ -54,7 +54,7 @@ void VelmorinSynthVoice::resetState() noexcept
 
 void VelmorinSynthVoice::cut() noexcept
 {
-    chokeLeft = 0;
+    sinceChoke = -1;
     ampEnvelope = {};
     pitchEnvelope = {};
     resetState();
@@ -63,8 +63,8 @@ void VelmorinSynthVoice::cut() noexcept
 
 void VelmorinSynthVoice::choke() noexcept
 {
-    if (isSounding() && chokeLeft == 0)
-        chokeLeft = chokeLength;
+    if (isSounding() && sinceChoke < 0)
+        sinceChoke = 0;
 }
 
 void VelmorinSynthVoice::setCurrentPlaybackSampleRate (double newRate)
@@ -104,7 +104,7 @@ void VelmorinSynthVoice::startNote (int midiNoteNumber, float noteVelocity, juce
     if (! hitStarted)
         return;
 
-    chokeLeft = 0;
+    sinceChoke = -1;
     velocity = noteVelocity;
     carrierPhase = 0.0;
     modulatorPhase = 0.0;
@@ -200,9 +200,7 @@ void VelmorinSynthVoice::prepareRun (int maxSamples) noexcept
     float cutoff[maxRunLength], resonance[maxRunLength];
 
     // The sample on which the release ends still sounds (with a level of 0).
-    // A choked hit ends with its fade.
-    const auto numSamples = ampEnvelope.nextPoints (ampBases, ampExponents,
-                                                    chokeLeft > 0 ? std::min (maxSamples, chokeLeft) : maxSamples);
+    const auto numSamples = ampEnvelope.nextPoints (ampBases, ampExponents, maxSamples);
 
     // The compiler works out several levels at once, pow and all, and only
     // then picks; straight curves skip the pow.
@@ -213,7 +211,7 @@ void VelmorinSynthVoice::prepareRun (int maxSamples) noexcept
         for (int i = 0; i < numSamples; ++i)
             run.amp[i] = AmpEnvelope::levelAt (ampBases[i], ampExponents[i]) * hit.ampGain;
 
-    if (chokeLeft > 0)
+    if (sinceChoke >= 0)
         fadeChokedRun (numSamples);
 
     pitchEnvelope.nextValues (run.pitch, numSamples, hit.pitchValueNeeded);
@@ -238,13 +236,12 @@ void VelmorinSynthVoice::fadeChokedRun (int numSamples) noexcept
     // A half cosine from 1 down to 0 on the fade's last sample, whose slope is
     // 0 at both ends.
     const auto step = juce::MathConstants<double>::pi / (double) chokeLength;
-    const auto done = chokeLength - chokeLeft;
-    for (int i = 0; i < numSamples; ++i)
-        run.amp[i] *= (float) (0.5 + 0.5 * std::cos ((double) (done + i + 1) * step));
+    const auto fading = std::clamp (chokeLength - sinceChoke, 0, numSamples);
+    for (int i = 0; i < fading; ++i)
+        run.amp[i] *= (float) (0.5 + 0.5 * std::cos ((double) (sinceChoke + i + 1) * step));
+    std::fill (run.amp + fading, run.amp + numSamples, 0.0f);
 
-    chokeLeft -= numSamples;
-    if (chokeLeft == 0)
-        ampEnvelope = {}; // finished
+    sinceChoke += fading;
 }
 
 VELMORIN_RENDER_CLONES

@@ -53,8 +53,11 @@ public:
     // Silences and frees the voice at once, leaving it as a new voice would be.
     void cut() noexcept;
 
-    // Fades the sounding hit out over chokeSeconds from the next sample on,
-    // then frees the voice; a hit already fading keeps its fade.
+    // Fades the sounding hit out over chokeSeconds from the next sample on; a
+    // hit already choked stays as it is. The voice then runs on silently to
+    // the end of the hit's envelope, as it would have sounded: hits take the
+    // same voices as without chokes, and every other part's hits, whose
+    // variations each voice draws itself, play to the same bits.
     void choke() noexcept;
 
     // Short enough to cut a ring at once to the ear, long enough that the
@@ -120,7 +123,7 @@ private:
     // hit ends within them.
     void prepareRun (int maxSamples) noexcept;
 
-    // Scales the run's first levels by the choke's fade, and ends the hit with it.
+    // Scales the run's levels by the choke's fade, and by 0 after it.
     void fadeChokedRun (int numSamples) noexcept;
 
     // Drives the filtered run and adds it to out.
@@ -144,8 +147,8 @@ private:
     bool available = true;
     bool hitStarted = false;
 
-    int chokeLength = 1;  // samples of a choke's fade at this sample rate
-    int chokeLeft = 0;    // samples of the fade still to come; 0 when not choked
+    int chokeLength = 1;   // samples of a choke's fade at this sample rate
+    int sinceChoke = -1;   // samples of the hit since its choke, up to chokeLength; -1: not choked
 
     static const PartEngineSettings defaultSettings[numParts];
     const PartEngineSettings* engineSettings = defaultSettings;
