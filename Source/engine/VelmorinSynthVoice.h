@@ -145,10 +145,6 @@ private:
     double envelopeSampleRate = 44100.0;
     int currentPart = 0;
     bool available = true;
-    bool hitStarted = false;
-
-    int chokeLength = 1;   // samples of a choke's fade at this sample rate
-    int sinceChoke = -1;   // samples of the hit since its choke, up to chokeLength; -1: not choked
 
     static const PartEngineSettings defaultSettings[numParts];
     const PartEngineSettings* engineSettings = defaultSettings;
@@ -178,6 +174,11 @@ private:
 
     HitConstants hit;
     Run run;
+
+    // Last, so that the rendering's members keep their places.
+    bool hitStarted = false;
+    int chokeLength = 1; // samples of a choke's fade at this sample rate
+    int sinceChoke = -1; // samples of the hit since its choke, up to chokeLength; -1: not choked
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorinSynthVoice)
 };
