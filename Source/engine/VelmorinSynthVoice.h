@@ -53,11 +53,12 @@ public:
     // Silences and frees the voice at once, leaving it as a new voice would be.
     void cut() noexcept;
 
-    // Fades the sounding hit out over chokeSeconds from the next sample on; a
-    // hit already choked stays as it is. The voice then runs on silently to
-    // the end of the hit's envelope, as it would have sounded: hits take the
-    // same voices as without chokes, and every other part's hits, whose
-    // variations each voice draws itself, play to the same bits.
+    // Fades the sounding hit out over chokeSeconds from the next sample it
+    // renders (the choking hit's own); a hit already choked stays as it is.
+    // The voice then runs on silently to the end of the hit's envelope, as it
+    // would have sounded: hits take the same voices as without chokes, and
+    // every other part's hits, whose variations each voice draws itself, play
+    // to the same bits.
     void choke() noexcept;
 
     // Short enough to cut a ring at once to the ear, long enough that the
