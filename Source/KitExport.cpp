@@ -167,7 +167,12 @@ juce::Result write (VelmorinAudioProcessor& engine, const juce::File& parent, co
 
     for (int part = 0; part < numParts; ++part)
     {
-        sfz << "\n<group> key=" << (firstNote + part) << (monophonic ? " group=1 off_by=1" : "") << "\n";
+        // One voice chokes every part; otherwise the part's own choke group, its own part included.
+        const auto group = monophonic ? 1 : juce::roundToInt (engine.parameters.getRawParameterValue (chokeGroupParameterId (part))->load());
+        sfz << "\n<group> key=" << (firstNote + part);
+        if (group != 0)
+            sfz << " group=" << group << " off_by=" << group;
+        sfz << "\n";
         const auto soundName = engine.soundNames[part];
 
         for (const auto& layer : layers)

@@ -11,8 +11,10 @@ class VelmorinAudioProcessor;
 // A kit written out for samplers: for each part three velocity layers (40, 80
 // and 127) of four hits each, drawn with the part's own per-hit variation, as
 // 24-bit stereo WAV files, and an SFZ file that maps them to MIDI notes 36 to
-// 47. It renders an engine of its own, set from a saved host state, so that the
-// instrument playing live is never touched.
+// 47, where a part in a choke group (or every part, with one voice) is cut by
+// the group's next hit as in the instrument. It renders an engine of its own,
+// set from a saved host state, so that the instrument playing live is never
+// touched.
 namespace KitExport
 {
     struct Settings

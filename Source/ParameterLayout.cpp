@@ -168,6 +168,11 @@ juce::ParameterID partParameterId (const juce::String& suffix, int part, int ver
     return { partPrefix (part) + "_" + suffix, versionHint };
 }
 
+juce::String chokeGroupParameterId (int part)
+{
+    return partPrefix (part) + "_Choke";
+}
+
 juce::String partParameterIdString (PartParam param, int part)
 {
     return partPrefix (part) + "_" + partParameterSuffix (param);
@@ -227,6 +232,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     songChoice (ParameterIds::patternSelect, "Pattern Select", channels);
     songChoice (ParameterIds::patternSwitch, "Switch", { "END", "BAR", "STEP" });
     songChoice (ParameterIds::autoFill, "Auto Fill", { "OFF", "2", "4", "8", "16", "ENTRY" });
+    juce::StringArray chokeGroups { "NONE" };
+    for (int group = 1; group <= maxChokeGroup; ++group)
+        chokeGroups.add (juce::String (group));
+    for (int part = 0; part < 12; ++part)
+        layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { chokeGroupParameterId (part), 5 },
+                                                                  partNoteName (part) + " Choke", chokeGroups, 0));
     return layout;
 }
 
@@ -285,4 +296,15 @@ PartValuePointers lookUpPartValuePointers (juce::AudioProcessorValueTreeState& s
     }
 
     return pointers;
+}
+
+std::array<const std::atomic<float>*, 12> lookUpChokeGroupValues (juce::AudioProcessorValueTreeState& state)
+{
+    std::array<const std::atomic<float>*, 12> values {};
+    for (int part = 0; part < 12; ++part)
+    {
+        values[(size_t) part] = state.getRawParameterValue (chokeGroupParameterId (part));
+        jassert (values[(size_t) part] != nullptr);
+    }
+    return values;
 }

@@ -7,8 +7,8 @@
 
 // The complete parameter set: 46 parameters for each of the twelve parts, then
 // "Output_Amplitude" and "polyphony", then the sequencer's first seven, then "Morph", then the
-// sequencer's song settings. The table in ParameterLayout.cpp is the one place that defines them;
-// everything else is derived from it.
+// sequencer's song settings, then each part's choke group ("C_Choke" ... "B_Choke"). The table in
+// ParameterLayout.cpp is the one place that defines them; everything else is derived from it.
 
 // The per-part parameters, in creation order.
 enum class PartParam
@@ -26,7 +26,8 @@ enum class PartParam
 
 constexpr int numPartParameters = 46;
 constexpr int numSequencerParameters = 11;
-constexpr int numParameters = numPartParameters * 12 + 2 + numSequencerParameters + 1;
+constexpr int numChokeGroupParameters = 12;
+constexpr int numParameters = numPartParameters * 12 + 2 + numSequencerParameters + 1 + numChokeGroupParameters;
 
 namespace ParameterIds
 {
@@ -53,6 +54,14 @@ namespace ParameterIds
     // 0 to 100 %: how far every part has gone from its sound A to its sound B.
     inline constexpr const char* morph = "Morph";
 }
+
+// A part's choke group belongs to the kit, not to its sound: choices NONE and
+// 1 to maxChokeGroup. A hit of a part in a group ends every sounding hit of
+// every part in that group, its own included.
+constexpr int maxChokeGroup = 4;
+
+// "C_Choke", "C_Sharp_Choke" ... "B_Choke".
+juce::String chokeGroupParameterId (int part);
 
 // Identifier prefix of a part ("C", "C_Sharp" ... "B"); "C" for any index outside 1 to 11.
 juce::String partPrefix (int part);
@@ -107,3 +116,6 @@ struct PartValuePointers
 };
 
 PartValuePointers lookUpPartValuePointers (juce::AudioProcessorValueTreeState& state, int part);
+
+// The current values of the twelve parts' choke groups, looked up once.
+std::array<const std::atomic<float>*, 12> lookUpChokeGroupValues (juce::AudioProcessorValueTreeState& state);

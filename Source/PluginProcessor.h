@@ -209,7 +209,7 @@ private:
     std::atomic<float>* morphValue = nullptr;
     SequencerRoad sequencerRoad { parameters, sequencer, patterns };
 
-    VelmorinSynthesiser synth;
+    VelmorinSynthesiser synth { lookUpChokeGroupValues (parameters) };
     // The synthesiser owns them; kept here so that the audio thread reaches them
     // without the synthesiser's lock.
     std::array<VelmorinSynthVoice*, maxVoices> voices {};

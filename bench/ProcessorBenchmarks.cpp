@@ -101,15 +101,19 @@ BENCHMARK_TEMPLATE (BM_SynthesiserVoices, VelmorinSynthesiser)->ArgName ("voices
 BENCHMARK_TEMPLATE (BM_SynthesiserVoices, FourLanesToARegister)->ArgName ("voices")->Arg (4)->Arg (8)->Arg (16);
 
 // The start-up kit's own sounds, held on 1, 8 or 16 voices (the polyphony
-// choices); with busy 1, every part busy.
-void BM_ProcessorVoices (benchmark::State& state)
+// choices); with busy 1, every part busy. With chokes, four parts are each
+// alone in a choke group: every hit of theirs looks for hits to choke, and
+// the same voices sound as without groups (each takes its own part's voice).
+void processorVoices (benchmark::State& state, int voices, bool busy, bool chokes)
 {
-    const auto voices = (int) state.range (0);
     VelmorinAudioProcessor processor;
     setPlain (processor, "polyphony", voices == 1 ? 0.0f : (voices == 8 ? 1.0f : 2.0f));
     holdEveryPart (processor);
-    if (state.range (1) != 0)
+    if (busy)
         makeEveryPartBusy (processor);
+    if (chokes)
+        for (int group = 1; group <= maxChokeGroup; ++group)
+            setPlain (processor, chokeGroupParameterId (3 + group), (float) group);
     processor.prepareToPlay (rate, blockSize);
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
 
@@ -126,8 +130,19 @@ void BM_ProcessorVoices (benchmark::State& state)
     }
     reportRealTimeFactor (state, blockSize);
 }
+
+void BM_ProcessorVoices (benchmark::State& state)
+{
+    processorVoices (state, (int) state.range (0), state.range (1) != 0, false);
+}
 BENCHMARK (BM_ProcessorVoices)->ArgNames ({ "voices", "busy" })
     ->Args ({ 16, 0 })->Args ({ 16, 1 })->Args ({ 8, 0 })->Args ({ 8, 1 })->Args ({ 1, 0 })->Args ({ 1, 1 });
+
+void BM_ProcessorVoicesInChokeGroups (benchmark::State& state)
+{
+    processorVoices (state, 16, true, true);
+}
+BENCHMARK (BM_ProcessorVoicesInChokeGroups);
 
 // 16 busy voices with sounds B: the knob at 40 %, or every
 // hit at a morph of its own (20 % to 95 %) while the knob sits at 40 %.

@@ -69,7 +69,7 @@ TEST_F (ConcurrencyTest, AudioThreadRendersWhileTheMessageThreadEditsEverything)
         auto* param = dynamic_cast<juce::AudioProcessorParameterWithID*> (params[random.nextInt (params.size())]);
         processor->ccMapper.lastCC = 20 + random.nextInt (8);
 
-        switch (random.nextInt (12))
+        switch (random.nextInt (13))
         {
             case 0:  processor->kits.selectNextKit(); break;
             case 1:  processor->kits.kitMenuResult (13); break;
@@ -82,6 +82,7 @@ TEST_F (ConcurrencyTest, AudioThreadRendersWhileTheMessageThreadEditsEverything)
             case 8:  processor->loadPendingProgram(); break;
             case 9:  presets.selectNextSound(); break;
             case 10: processor->multiOutState = ! processor->multiOutState; break;
+            case 11: setPlainValue (*processor, chokeGroupParameterId (random.nextInt (12)), (float) random.nextInt (maxChokeGroup + 1)); break;
             default: param->setValueNotifyingHost (random.nextFloat()); break;
         }
     }

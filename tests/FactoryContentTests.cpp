@@ -376,6 +376,35 @@ TEST (FactoryContent, SoundDocumentsHaveTheStoredFormat)
     }
 }
 
+namespace
+{
+// The kits whose hats on E and F are a closed and an open one.
+bool hatsChoke (const juce::String& kitName)
+{
+    return juce::StringArray { "Clicking_Kit", "Digits_Kit", "Industrial_Kit", "Randomized1_Kit", "Randomized3_Kit",
+                               "Technoid_Kit" }.contains (kitName);
+}
+}
+
+TEST (FactoryContent, KitsWithAClosedAndAnOpenHatChokeThemAndNothingElse)
+{
+    VelmorinAudioProcessor processor;
+    for (int k = 0; k < processor.factoryKits.size(); ++k)
+    {
+        processor.kits.loadFactoryKit (*processor.factoryKits.getPreset (k));
+        const auto kitName = processor.factoryKits.names[k];
+        const auto grouped = hatsChoke (kitName);
+        for (int part = 0; part < 12; ++part)
+            EXPECT_EQ (testing_helpers::plainValue (processor, chokeGroupParameterId (part)), grouped && (part == 4 || part == 5) ? 1.0f : 0.0f)
+                << kitName << " part " << part;
+
+        // The open hat rings at least four times as long as the closed one.
+        const auto release = [&] (int part) { return testing_helpers::plainValue (processor, partParameterIdString (PartParam::ampEnvRelease, part)); };
+        if (grouped)
+            EXPECT_GE (release (5), 4.0f * release (4)) << kitName;
+    }
+}
+
 TEST (FactoryContent, KitDocumentsHaveTheStoredLayout)
 {
     // Per part: the per-part parameters in creation order without the feedback
@@ -398,15 +427,19 @@ TEST (FactoryContent, KitDocumentsHaveTheStoredLayout)
         const auto& kit = *kits.getPreset (k);
         SCOPED_TRACE (kits.names[k].toStdString());
         EXPECT_EQ (kit.getTagName(), "Velmorin");
-        // The parameters, then the kit's patterns and its sounds B.
-        ASSERT_EQ (kit.getNumChildElements(), 543);
-        EXPECT_EQ (kit.getChildElement (541)->getTagName(), "PATTERNS");
-        EXPECT_EQ (kit.getChildElement (542)->getTagName(), "SOUNDS_B");
+        // The parameters (with the hats' choke groups where they have them),
+        // then the kit's patterns and its sounds B.
+        auto ids = expectedIds;
+        if (hatsChoke (kits.names[k]))
+            ids.addArray ({ chokeGroupParameterId (4), chokeGroupParameterId (5) });
+        ASSERT_EQ (kit.getNumChildElements(), ids.size() + 2);
+        EXPECT_EQ (kit.getChildElement (ids.size())->getTagName(), "PATTERNS");
+        EXPECT_EQ (kit.getChildElement (ids.size() + 1)->getTagName(), "SOUNDS_B");
 
         int index = 0;
         for (auto* param : kit.getChildWithTagNameIterator ("PARAM"))
         {
-            const auto id = expectedIds[index++];
+            const auto id = ids[index++];
             EXPECT_EQ (param->getTagName(), "PARAM");
             EXPECT_EQ (param->getStringAttribute ("id"), id);
 

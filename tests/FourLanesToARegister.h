@@ -6,6 +6,8 @@
 // synthesiser picks them itself.
 struct FourLanesToARegister : VelmorinSynthesiser
 {
+    using VelmorinSynthesiser::VelmorinSynthesiser;
+
     VoiceLanes<laneWidth> fourLanes;
 
     void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override

@@ -16,8 +16,7 @@ namespace
 {
 struct Region
 {
-    int key = -1, lovel = -1, hivel = -1, seqLength = 1, seqPosition = 1;
-    bool choked = false;
+    int key = -1, lovel = -1, hivel = -1, seqLength = 1, seqPosition = 1, group = 0, offBy = 0;
     juce::String sample;
 };
 
@@ -65,7 +64,8 @@ std::vector<Region> readSfz (const juce::File& file, juce::String& defaultPath, 
             else if (name == "hivel") target->hivel = value.getIntValue();
             else if (name == "seq_length") target->seqLength = value.getIntValue();
             else if (name == "seq_position") target->seqPosition = value.getIntValue();
-            else if (name == "group" || name == "off_by") target->choked = value == "1";
+            else if (name == "group") target->group = value.getIntValue();
+            else if (name == "off_by") target->offBy = value.getIntValue();
             else ADD_FAILURE() << "unknown opcode " << opcode;
         }
     }
@@ -133,7 +133,7 @@ TEST_F (KitExportTest, EveryNoteAndVelocityPlaysOneCompleteSoundingSample)
     std::map<int, std::set<juce::String>> samplesOfKey;
     for (const auto& r : regions)
     {
-        EXPECT_FALSE (r.choked); // the start-up kit is not monophonic
+        EXPECT_EQ (r.group, r.offBy);
         samplesOfKey[r.key].insert (r.sample);
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (folder.getChildFile (defaultPath + r.sample)));
         ASSERT_NE (reader, nullptr) << r.sample;
@@ -175,9 +175,47 @@ TEST_F (KitExportTest, HitsWithoutVariationMakeOneSampleAndMonoKitsChoke)
     for (const auto& r : regions)
     {
         EXPECT_EQ (r.seqLength, 1);
-        EXPECT_TRUE (r.choked);
+        EXPECT_EQ (r.group, 1);
+        EXPECT_EQ (r.offBy, 1);
     }
     EXPECT_EQ (folder.getChildFile ("samples").getNumberOfChildFiles (juce::File::findFiles), 36);
+}
+
+TEST_F (KitExportTest, ChokeGroupsAreTheInstrumentsGroupsAndLeaveTheSamplesAlone)
+{
+    const int groups[numParts] { 0, 0, 0, 0, 1, 1, 2, 2, 3, 4, 4, 0 };
+    const auto withGroups = [&groups] (VelmorinAudioProcessor& p)
+    {
+        for (int part = 0; part < numParts; ++part)
+            setPlainValue (p, chokeGroupParameterId (part), (float) groups[part]);
+    };
+    const auto withoutGroups = [] (VelmorinAudioProcessor& p)
+    {
+        for (int part = 0; part < numParts; ++part)
+            setPlainValue (p, chokeGroupParameterId (part), 0.0f);
+    };
+
+    juce::String defaultPath, loopMode;
+    const auto grouped = exportKit (stateOfKit ("Technoid_Kit", withGroups), 7);
+    const auto regions = readSfz (grouped.getChildFile ("Technoid_Kit.sfz"), defaultPath, loopMode);
+    ASSERT_FALSE (regions.empty());
+    for (const auto& r : regions)
+    {
+        EXPECT_EQ (r.group, groups[r.key - KitExport::firstNote]) << r.key;
+        EXPECT_EQ (r.offBy, r.group) << r.key;
+    }
+
+    // Each sample is one hit alone: the same bytes as without groups.
+    const auto ungrouped = exportKit (stateOfKit ("Technoid_Kit", withoutGroups), 7);
+    const auto samples = grouped.getChildFile ("samples").findChildFiles (juce::File::findFiles, false);
+    EXPECT_FALSE (samples.isEmpty());
+    for (const auto& file : samples)
+    {
+        juce::MemoryBlock a, b;
+        ASSERT_TRUE (file.loadFileAsData (a));
+        ASSERT_TRUE (ungrouped.getChildFile ("samples").getChildFile (file.getFileName()).loadFileAsData (b));
+        EXPECT_TRUE (a == b) << file.getFileName();
+    }
 }
 
 TEST_F (KitExportTest, TheSameSeedGivesTheSameFilesInANewFolderWhereverMorphStands)

@@ -32,6 +32,21 @@ struct OldFiles : PresetFolderTest
         return hash;
     }
 
+    // Every part in a group before the load, so that the load is seen to set them.
+    static void groupEveryPart (VelmorinAudioProcessor& processor)
+    {
+        for (int part = 0; part < 12; ++part)
+            setPlainValue (processor, chokeGroupParameterId (part), 2.0f);
+    }
+
+    static bool everyPartInNoGroup (VelmorinAudioProcessor& processor)
+    {
+        for (int part = 0; part < 12; ++part)
+            if (plainValue (processor, chokeGroupParameterId (part)) != 0.0f)
+                return false;
+        return true;
+    }
+
     static constexpr juce::int64 seed = 11;
 };
 }
@@ -44,7 +59,9 @@ TEST_F (OldFiles, AHostStateLoadsAndSoundsAsBefore)
     VelmorinAudioProcessor processor;
     processor.seedRandomGenerators (seed);
     processor.patterns.setStep (0, 0, 0, PatternBank::Flag::trigger, true); // what came before is replaced
+    groupEveryPart (processor);
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_TRUE (everyPartInNoGroup (processor));
 
     EXPECT_EQ (processor.kitName, "Technoid_Kit");
     EXPECT_EQ (processor.parameters.getParameter (ParameterIds::sequencerOn)->getValue(), 0.0f);
@@ -58,7 +75,9 @@ TEST_F (OldFiles, AUserKitLoadsAndSoundsAsBefore)
     VelmorinAudioProcessor processor;
     processor.seedRandomGenerators (seed);
     const auto patternsBefore = processor.patterns.get (0);
+    groupEveryPart (processor);
     ASSERT_TRUE (processor.kits.loadKitFileNamedAfterItself (data ("kit-1.5.0.vlp")).wasOk());
+    EXPECT_TRUE (everyPartInNoGroup (processor));
 
     // A kit without patterns keeps the ones there are.
     EXPECT_EQ (processor.patterns.get (0), patternsBefore);

@@ -31,7 +31,7 @@ struct ParameterLayoutTest : ::testing::Test
 TEST_F (ParameterLayoutTest, HasAllParametersInCreationOrder)
 {
     const auto& params = processor.getParameters();
-    ASSERT_EQ (params.size(), 566);
+    ASSERT_EQ (params.size(), 578);
     EXPECT_EQ (idOf (params[0]), "C_Carrier_Freq");
     EXPECT_EQ (idOf (params[1]), "C_Carrier_Freq_Prob");
     EXPECT_EQ (idOf (params[2]), "C_Tuned_Mode");
@@ -47,6 +47,20 @@ TEST_F (ParameterLayoutTest, HasAllParametersInCreationOrder)
     EXPECT_EQ (idOf (params[561]), "Morph");
     for (int i = firstSequencerParameters; i < numSequencerParameters; ++i)
         EXPECT_EQ (idOf (params[555 + i]), ParameterIds::sequencer[i]);
+
+    // The choke groups come last, part by part, choices NONE and 1 to 4.
+    const auto firstChoke = numParameters - numChokeGroupParameters;
+    EXPECT_EQ (idOf (params[firstChoke - 1]), ParameterIds::autoFill);
+    for (int part = 0; part < 12; ++part)
+    {
+        auto* choke = dynamic_cast<juce::AudioParameterChoice*> (params[firstChoke + part]);
+        ASSERT_NE (choke, nullptr);
+        EXPECT_EQ (choke->getParameterID(), chokeGroupParameterId (part));
+        EXPECT_EQ (choke->getName (100), partNoteName (part) + " Choke");
+        EXPECT_EQ (choke->choices, (juce::StringArray { "NONE", "1", "2", "3", "4" }));
+        EXPECT_EQ (choke->getIndex(), 0);
+    }
+    EXPECT_EQ (idOf (params[firstChoke + 1]), "C_Sharp_Choke");
 
     // The enum used by the engine addresses the same parameters as the table.
     for (int part = 0; part < 12; ++part)

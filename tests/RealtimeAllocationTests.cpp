@@ -67,6 +67,7 @@ TEST (RealtimeSafety, ProcessBlockDoesNotAllocate)
         setPartValue (processor, PartParam::resonance, part, 80.0f);
         setPartValue (processor, PartParam::pitchEnvLoop, part, 1.0f);
         setPartValue (processor, PartParam::tunedMode, part, part % 2 == 0 ? 1.0f : 0.0f);
+        setPlainValue (processor, chokeGroupParameterId (part), (float) (part % 3)); // chokes on every few hits
     }
 
     // Controllers move mapped parameters from inside processBlock.

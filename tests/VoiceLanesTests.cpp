@@ -16,6 +16,8 @@ namespace
 // The framework's rendering: one voice after another, each on its own.
 struct OneVoiceAtATime : VelmorinSynthesiser
 {
+    using VelmorinSynthesiser::VelmorinSynthesiser;
+
     void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override
     {
         juce::Synthesiser::renderVoices (buffer, startSample, numSamples);
@@ -61,6 +63,57 @@ juce::AudioBuffer<float> renderPattern (VelmorinSynthesiser& synth, const PartEn
     }
     return out;
 }
+}
+
+TEST (VoiceLanes, ChokedVoicesRenderAsVoiceByVoice)
+{
+    // Every part in a group, two to four parts to a group: the demo pattern's
+    // hits choke one another all the time, and fades end within runs.
+    std::array<std::atomic<float>, numParts> groupValues;
+    VelmorinSynthesiser::ChokeGroupValues groups {};
+    for (size_t part = 0; part < numParts; ++part)
+    {
+        groupValues[part] = (float) (1 + part % 4);
+        groups[part] = &groupValues[part];
+    }
+
+    VelmorinAudioProcessor processor;
+    processor.kits.loadFactoryKit (*processor.factoryKits.getPreset (0));
+    PartEngineSettings settings[numParts];
+    for (int part = 0; part < numParts; ++part)
+        settings[part] = makePartEngineSettings (lookUpPartValuePointers (processor.parameters, part));
+
+    for (const auto& [rate, blockSize] : { std::pair { 48000.0, 256 }, std::pair { 44100.0, 100 } })
+    {
+        OneVoiceAtATime oneAtATime (groups);
+        const auto voices = renderPattern (oneAtATime, settings, rate, blockSize, 4.0);
+        VelmorinSynthesiser sideBySide (groups);
+        FourLanesToARegister fourToARegister (groups);
+        VelmorinSynthesiser withoutGroups;
+        const auto unchoked = renderPattern (withoutGroups, settings, rate, blockSize, 4.0);
+
+        for (auto* synth : { &sideBySide, static_cast<VelmorinSynthesiser*> (&fourToARegister) })
+        {
+            const auto lanes = renderPattern (*synth, settings, rate, blockSize, 4.0);
+            for (int part = 0; part < numParts; ++part)
+                for (int i = 0; i < lanes.getNumSamples(); ++i)
+                    if (lanes.getSample (part, i) != voices.getSample (part, i))
+                    {
+                        ADD_FAILURE() << rate << " Hz, part " << part << ", sample " << i;
+                        break;
+                    }
+        }
+
+        int partsChoked = 0;
+        for (int part = 0; part < numParts; ++part)
+            for (int i = 0; i < voices.getNumSamples(); ++i)
+                if (voices.getSample (part, i) != unchoked.getSample (part, i))
+                {
+                    ++partsChoked;
+                    break;
+                }
+        EXPECT_GE (partsChoked, 6) << "the groups choke";
+    }
 }
 
 TEST (VoiceLanes, EveryFactoryKitRendersAsVoiceByVoice)

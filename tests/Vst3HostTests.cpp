@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "MessageLoop.h"
+#include "ParameterLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ TEST (Vst3Module, ExposesTheParametersInOrder)
     ASSERT_NE (plugin.instance, nullptr);
 
     const auto params = ownParameters (*plugin.instance);
-    ASSERT_EQ (params.size(), 566);
+    ASSERT_EQ (params.size(), 578);
     EXPECT_EQ (params[0]->getName (100), "C Carrier Frequency");
     EXPECT_EQ (params[45]->getName (100), "C Mute");
     EXPECT_EQ (params[46]->getName (100), "C# Carrier Frequency");
@@ -187,6 +188,10 @@ TEST (Vst3Module, ExposesTheParametersInOrder)
     EXPECT_EQ (params[564]->getName (100), "Switch");
     EXPECT_EQ (params[565]->getName (100), "Auto Fill");
     EXPECT_TRUE (params[565]->isAutomatable());
+
+    // The choke groups, last.
+    EXPECT_EQ (params[numParameters - numChokeGroupParameters]->getName (100), "C Choke");
+    EXPECT_EQ (params[numParameters - 1]->getName (100), "B Choke");
 }
 
 TEST (Vst3Module, PlaysANoteAudiblyAndFinitely)

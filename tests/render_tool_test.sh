@@ -291,4 +291,16 @@ else
   echo "FAIL: morph steps in a MIDI file: $out"; failures=$((failures + 1))
 fi
 
+# Choke groups come with the kit: Technoid's hats (E and F) cut each other, and
+# without the kit's two groups they ring over each other; the kick plays the same.
+grep -v '_Choke' "$(dirname "$0")/../Resources/FactoryKits/11_Technoid_Kit.vlp" > "$work/unchoked.vlp"
+"$render" --kit Technoid_Kit --pattern A --bars 1 --seed 3 --multi --tail 0.2 --output "$work/choked.wav" >/dev/null 2>&1
+"$render" --kit "$work/unchoked.vlp" --pattern A --bars 1 --seed 3 --multi --tail 0.2 --output "$work/ringing.wav" >/dev/null 2>&1
+if [ -s "$work/choked_06_F.wav" ] && ! cmp -s "$work/choked_06_F.wav" "$work/ringing_06_F.wav" \
+   && cmp -s "$work/choked_01_C.wav" "$work/ringing_01_C.wav"; then
+  echo "ok: a kit's choke groups play"
+else
+  echo "FAIL: a kit's choke groups"; failures=$((failures + 1))
+fi
+
 [ "$failures" -eq 0 ]

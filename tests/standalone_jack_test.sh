@@ -238,7 +238,7 @@ for _ in $(seq 50); do
     grep -q '^recording' "$work/play.txt" && break
     sleep 0.1
 done
-click_in_editor 465 24 # PLAY
+click_in_editor 423 24 # PLAY
 wait "$player" || fail "the probe could not record"
 check_on_the_grid "PLAY" "$(cat "$work/play.txt")"
 

@@ -39,6 +39,14 @@ void NvksButton::mouseDown (const juce::MouseEvent& e)
         nvks::gui::IconButtonControl::mouseDown (e);
 }
 
+void NvksComboBox::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isAltDown())
+        showLearnMenu (*this, *this);
+    else
+        juce::ComboBox::mouseDown (e);
+}
+
 std::unique_ptr<NvksKnob> MappableControlFactory::makeKnob() const
 {
     auto knob = std::make_unique<NvksKnob>();

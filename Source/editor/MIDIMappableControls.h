@@ -39,7 +39,13 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 };
 
-// Shows a mappable knob or toggle, attaches it to its parameter and lets the
+class NvksComboBox : public juce::ComboBox, public MIDITarget
+{
+public:
+    void mouseDown (const juce::MouseEvent&) override;
+};
+
+// Shows a mappable knob, toggle or choice, attaches it to its parameter and lets the
 // MIDI learn manager (when there is one) hear its requests.
 template <typename Control>
 void bindMappable (juce::Component& parent, Control& control, ParameterAttachments& attachments,
@@ -48,6 +54,8 @@ void bindMappable (juce::Component& parent, Control& control, ParameterAttachmen
     parent.addAndMakeVisible (control);
     if constexpr (std::is_base_of_v<juce::Slider, Control>)
         attachments.addSlider (control, parameterId);
+    else if constexpr (std::is_base_of_v<juce::ComboBox, Control>)
+        attachments.addComboBox (control, parameterId);
     else
         attachments.addButton (control, parameterId);
     control.paramID = parameterId;

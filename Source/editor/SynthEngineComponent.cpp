@@ -140,6 +140,12 @@ SynthEngineComponent::SynthEngineComponent (VelmorinAudioProcessor& p, int partI
     addKnob (PartParam::triggerProbability, "Trigger Probability", "TRIG PROB", " %", false, 4, 1, 0);
     addKnob (PartParam::velocityRandomAmount, "Velocity Random Amount", "RANDOM", " %", false, 4, 0, 1);
     velocityTracking = makeToggle (GuiResources::Velocity_svg, GuiResources::Velocity_svgSize, PartParam::velocityTracking, "Velocity");
+
+    chokeGroup.addItem ("NO CHOKE", 1);
+    for (int group = 1; group <= maxChokeGroup; ++group)
+        chokeGroup.addItem ("CHOKE " + juce::String (group), group + 1);
+    chokeGroup.setTitle ("Choke Group");
+    bind (chokeGroup, chokeGroupParameterId (part));
     velocityLabel = makePanelLabel ("VELOCITY");
 
     randomiseSound = nvks::gui::IconButtonControl::fromSvg (GuiResources::random_icon_svg, GuiResources::random_icon_svgSize, partColour);
@@ -278,6 +284,9 @@ void SynthEngineComponent::resized()
     filterModeLabel->setBounds (labelOver (filterMode->getBounds().withSizeKeepingCentre (40, 40)));
     pitchLoop->setBounds (toggleIn (cellOf (3, 1, 0)));
     velocityTracking->setBounds (toggleIn (cellOf (4, 1, 1)));
+    // Under OUT's lower row, where the feedback mode sits under OSC's.
+    chokeGroup.setBounds (juce::Rectangle<int> (sectionFrame (4).getX(), feedbackMode.getY(), sectionFrame (4).getWidth(), 18)
+                              .withSizeKeepingCentre (80, 18));
     velocityLabel->setBounds (knobFor (PartParam::velocityRandomAmount).label->getBounds().translated (cellWidth, 0));
 
     // Header row.

@@ -11,7 +11,8 @@
 
 // Edits the whole sound of one part in five framed sections (OSC, FILTER,
 // AMP ENV, PITCH ENV, OUT): every knob with its random range under it, the
-// tuned mode, the filter mode, the sound preset bar and the part randomiser.
+// tuned mode, the filter mode, the sound preset bar and the part randomiser;
+// and, in OUT, the part's choke group, which belongs to the kit.
 // One panel per part; all stay attached, through the window's attachments,
 // while only the focused one shows.
 class SynthEngineComponent : public juce::Component, public juce::Button::Listener
@@ -94,6 +95,7 @@ private:
     std::unique_ptr<velmorin::NvksButton> pitchLoop;
     std::unique_ptr<velmorin::NvksButton> velocityTracking;
     std::unique_ptr<juce::Label> velocityLabel;
+    velmorin::NvksComboBox chokeGroup;
 
     // The part randomiser: an invisible drag area over the amount it shows.
     juce::Slider amountSlider;

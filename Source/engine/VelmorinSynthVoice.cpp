@@ -54,10 +54,17 @@ void VelmorinSynthVoice::resetState() noexcept
 
 void VelmorinSynthVoice::cut() noexcept
 {
+    sinceChoke = -1;
     ampEnvelope = {};
     pitchEnvelope = {};
     resetState();
     clearCurrentNote();
+}
+
+void VelmorinSynthVoice::choke() noexcept
+{
+    if (isSounding() && sinceChoke < 0)
+        sinceChoke = 0;
 }
 
 void VelmorinSynthVoice::setCurrentPlaybackSampleRate (double newRate)
@@ -67,6 +74,7 @@ void VelmorinSynthVoice::setCurrentPlaybackSampleRate (double newRate)
 
     if (newRate > 0.0)
         envelopeSampleRate = newRate;
+    chokeLength = std::max (1, (int) std::lround (envelopeSampleRate * chokeSeconds));
 
     const auto steps = (int) std::floor (newRate * smoothingSeconds);
     cutoffSmoother.reset (steps);
@@ -92,9 +100,11 @@ void VelmorinSynthVoice::startNote (int midiNoteNumber, float noteVelocity, juce
 
     // A pad hit draws too, so that the hits after it vary as after a note.
     const auto triggered = TriggerVariation::drawTrigger (random, s);
-    if (! triggered && midiNoteNumber < firstPadNote)
+    hitStarted = triggered || midiNoteNumber >= firstPadNote;
+    if (! hitStarted)
         return;
 
+    sinceChoke = -1;
     velocity = noteVelocity;
     carrierPhase = 0.0;
     modulatorPhase = 0.0;
@@ -201,6 +211,9 @@ void VelmorinSynthVoice::prepareRun (int maxSamples) noexcept
         for (int i = 0; i < numSamples; ++i)
             run.amp[i] = AmpEnvelope::levelAt (ampBases[i], ampExponents[i]) * hit.ampGain;
 
+    if (sinceChoke >= 0)
+        fadeChokedRun (numSamples);
+
     pitchEnvelope.nextValues (run.pitch, numSamples, hit.pitchValueNeeded);
 
     // Filter Mod Depth only raises the cutoff; its sign picks the source.
@@ -216,6 +229,19 @@ void VelmorinSynthVoice::prepareRun (int maxSamples) noexcept
     filter.coefficientsFor (cutoff, resonance, numSamples, sampleRate, run.coefficients);
     nextValues (driveSmoother, run.drive, numSamples);
     run.length = numSamples;
+}
+
+void VelmorinSynthVoice::fadeChokedRun (int numSamples) noexcept
+{
+    // A half cosine from 1 down to 0 on the fade's last sample, whose slope is
+    // 0 at both ends.
+    const auto step = juce::MathConstants<double>::pi / (double) chokeLength;
+    const auto fading = std::clamp (chokeLength - sinceChoke, 0, numSamples);
+    for (int i = 0; i < fading; ++i)
+        run.amp[i] *= (float) (0.5 + 0.5 * std::cos ((double) (sinceChoke + i + 1) * step));
+    std::fill (run.amp + fading, run.amp + numSamples, 0.0f);
+
+    sinceChoke += fading;
 }
 
 VELMORIN_RENDER_CLONES

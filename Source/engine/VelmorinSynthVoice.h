@@ -53,6 +53,23 @@ public:
     // Silences and frees the voice at once, leaving it as a new voice would be.
     void cut() noexcept;
 
+    // Fades the sounding hit out over chokeSeconds from the next sample it
+    // renders (the choking hit's own); a hit already choked stays as it is.
+    // The voice then runs on silently to the end of the hit's envelope, as it
+    // would have sounded: hits take the same voices as without chokes, and
+    // every other part's hits, whose variations each voice draws itself, play
+    // to the same bits.
+    void choke() noexcept;
+
+    // Short enough to cut a ring at once to the ear, long enough that the
+    // fade's half cosine never clicks.
+    static constexpr double chokeSeconds = 0.005;
+
+    bool isSounding() const noexcept { return ! ampEnvelope.isFinished(); }
+
+    // Whether the last note started a hit (false when its trigger probability skipped it).
+    bool startedHit() const noexcept { return hitStarted; }
+
     // An unavailable voice never starts a note. The polyphony choice switches
     // voices off this way, because the audio thread must not delete them.
     void setAvailable (bool shouldBeAvailable) noexcept { available = shouldBeAvailable; }
@@ -107,6 +124,9 @@ private:
     // hit ends within them.
     void prepareRun (int maxSamples) noexcept;
 
+    // Scales the run's levels by the choke's fade, and by 0 after it.
+    void fadeChokedRun (int numSamples) noexcept;
+
     // Drives the filtered run and adds it to out.
     void finishRun (float* out) const noexcept;
 
@@ -155,6 +175,11 @@ private:
 
     HitConstants hit;
     Run run;
+
+    // Last, so that the rendering's members keep their places.
+    bool hitStarted = false;
+    int chokeLength = 1; // samples of a choke's fade at this sample rate
+    int sinceChoke = -1; // samples of the hit since its choke, up to chokeLength; -1: not choked
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmorinSynthVoice)
 };

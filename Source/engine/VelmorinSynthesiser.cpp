@@ -16,8 +16,37 @@ void VelmorinSynthesiser::handleMidiEvent (const juce::MidiMessage& message)
 
 void VelmorinSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)
 {
+    lastVoiceGiven = nullptr;
     juce::Synthesiser::noteOn (midiChannel, midiNoteNumber, velocity);
     pendingMorph = -1.0f;
+
+    // Only a hit that sounds chokes: one its trigger probability skipped does not.
+    const auto* hit = static_cast<VelmorinSynthVoice*> (lastVoiceGiven);
+    if (hit != nullptr && hit->startedHit())
+        if (const auto group = chokeGroupOf (hit->getCurrentPart()); group != 0)
+            choke (group, hit);
+}
+
+int VelmorinSynthesiser::chokeGroupOf (int part) const noexcept
+{
+    const auto* value = chokeGroups[(size_t) part];
+    return value != nullptr ? juce::roundToInt (value->load (std::memory_order_relaxed)) : 0;
+}
+
+void VelmorinSynthesiser::choke (int group, const VelmorinSynthVoice* hit) noexcept
+{
+    for (auto* v : voices)
+    {
+        auto* voice = static_cast<VelmorinSynthVoice*> (v);
+        if (voice != hit && voice->isSounding() && chokeGroupOf (voice->getCurrentPart()) == group)
+            voice->choke();
+    }
+}
+
+juce::SynthesiserVoice* VelmorinSynthesiser::findFreeVoice (juce::SynthesiserSound* sound, int midiChannel,
+                                                           int midiNoteNumber, bool stealIfNoneAvailable) const
+{
+    return lastVoiceGiven = juce::Synthesiser::findFreeVoice (sound, midiChannel, midiNoteNumber, stealIfNoneAvailable);
 }
 
 void VelmorinSynthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

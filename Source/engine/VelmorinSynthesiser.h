@@ -2,6 +2,8 @@
 
 #include "VoiceLanes.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -14,11 +16,17 @@
 // that never touches the heap: JUCE 7.0.5 clears and refills an internal array
 // on every steal, which frees and re-allocates on the audio thread; this picks
 // exactly the voice that the framework's rules would pick, by scanning instead
-// of sorting.
+// of sorting. And choke groups: a hit that sounds ends the sounding hits of
+// every part in its part's group.
 class VelmorinSynthesiser : public juce::Synthesiser
 {
 public:
     static constexpr int laneWidth = 16;
+
+    // Each part's choke group, 0 (none) to maxChokeGroup, read at every hit:
+    // values that another thread may change at any time. Null: no group.
+    using ChokeGroupValues = std::array<const std::atomic<float>*, numParts>;
+    explicit VelmorinSynthesiser (const ChokeGroupValues& groups = {}) : chokeGroups (groups) {}
 
     // The morph the next note-on carries, 0 to 1, or below 0 for none: set by a
     // marker (MorphMarker) and taken by that note, whichever road it came by.
@@ -39,11 +47,21 @@ protected:
     template <typename LaneSet>
     void renderVoicesIn (LaneSet&, juce::AudioBuffer<float>&, int startSample, int numSamples);
 
+    juce::SynthesiserVoice* findFreeVoice (juce::SynthesiserSound*, int midiChannel, int midiNoteNumber,
+                                           bool stealIfNoneAvailable) const override;
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
                                               int midiChannel, int midiNoteNumber) const override;
 
 private:
+    int chokeGroupOf (int part) const noexcept;
+
+    // Ends the sounding hits of every part in the group, except `hit`.
+    void choke (int group, const VelmorinSynthVoice* hit) noexcept;
+
     float pendingMorph = -1.0f;
+    const ChokeGroupValues chokeGroups;
+    // The voice the framework gave the last note-on, if any.
+    mutable juce::SynthesiserVoice* lastVoiceGiven = nullptr;
     std::uint32_t ownChannelsWritten = 0;
     VoiceLanes<laneWidth> lanes;
 #if VELMORIN_HAS_AVX512_COPY

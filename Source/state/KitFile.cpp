@@ -1,5 +1,6 @@
 #include "KitFile.h"
 
+#include "ChokeGroupValues.h"
 #include "ExternalXml.h"
 #include "ParameterTree.h"
 
@@ -9,6 +10,7 @@ void replaceTree (const juce::XmlElement& kit, juce::AudioProcessorValueTreeStat
 {
     juce::XmlElement sanitised (kit);
     ExternalXml::removeNonFiniteValues (sanitised);
+    ChokeGroupValues::removeMalformed (sanitised);
     ParameterTree::replace (parameters, juce::ValueTree::fromXml (sanitised));
 }
 

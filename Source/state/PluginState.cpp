@@ -1,5 +1,6 @@
 #include "PluginState.h"
 
+#include "ChokeGroupValues.h"
 #include "ExternalXml.h"
 #include "KitPresets.h"
 #include "PatternStorage.h"
@@ -100,6 +101,7 @@ Restored takeApart (juce::XmlElement& document)
     restored.soundsB = takeChild (document, SoundsBStorage::tag);
 
     ExternalXml::removeNonFiniteValues (document);
+    ChokeGroupValues::removeMalformed (document);
     restored.parameterTree = juce::ValueTree::fromXml (document);
     return restored;
 }

@@ -1,6 +1,6 @@
 // The engine panel of a part: where every control sits, the frames and
 // connectors, tuned mode, the part randomiser, the sound menu and the rule
-// that every sound parameter has exactly one control.
+// that every sound parameter has exactly one control; the choke group.
 
 #include "MainComponentTestHelpers.h"
 
@@ -96,6 +96,7 @@ TEST_F (EnginePanel, EveryControlSitsWhereTheLayoutSays)
         { "modulator fine tune", find (*panel, id ("Modulator_Cents")), { 119, 167, 26, 26 } },
         { "tuned mode", find (*panel, id ("Tuned_Mode")), { 78, 178, 24, 24 } },
         { "feedback mode", find (*panel, id ("oscillator_feedback_mode")), { 97, 291, 70, 18 } },
+        { "choke group", find (*panel, id ("Choke")), { 730, 291, 80, 18 } },
         { "MODE label", label ("MODE"), { 264, 206, 77, 22 } },
         { "VELOCITY label", label ("VELOCITY"), { 774, 206, 77, 22 } },
         { "previous sound", find (*panel, withTitle ("Previous Sound Preset")), { 7, 13, 24, 24 } },
@@ -346,4 +347,57 @@ TEST_F (EnginePanel, EverySoundParameterHasExactlyOneControl)
             EXPECT_EQ (controls[id], onStrip ? 0 : 1) << id;
         }
     }
+}
+
+TEST_F (EnginePanel, EveryPartsChokeGroupIsChosenUndoneAndLearnedInItsOut)
+{
+    OpenEditor open (processor);
+    auto& main = open.main();
+    for (int part = 0; part < 12; ++part)
+    {
+        auto* box = dynamic_cast<juce::ComboBox*> (find (*main.getPanel (part), withId (chokeGroupParameterId (part))));
+        ASSERT_NE (box, nullptr) << part;
+        EXPECT_EQ (box->getBounds(), juce::Rectangle<int> (730, 291, 80, 18)) << part;
+        EXPECT_EQ (box->getText(), "NO CHOKE") << part;
+    }
+
+    const auto id = chokeGroupParameterId (9);
+    auto& box = *dynamic_cast<velmorin::NvksComboBox*> (find (*main.getPanel (9), withId (id)));
+    setPlainValue (processor, id, 4.0f);
+    refreshAll (main);
+    EXPECT_EQ (box.getText(), "CHOKE 4") << "automation shows";
+
+    // Undo works on the tree, which follows the parameters on a timer.
+    const auto inTree = [&] { return (float) processor.parameters.getParameterAsValue (id).getValue(); };
+    runMessageLoopUntil (3000, [&] { return inTree() == 4.0f; });
+    processor.undoManager.beginNewTransaction();
+    box.setSelectedItemIndex (2, juce::sendNotificationSync);
+    EXPECT_EQ (plainValue (processor, id), 2.0f);
+    runMessageLoopUntil (3000, [&] { return inTree() == 2.0f; });
+    processor.undoManager.undo();
+    EXPECT_EQ (plainValue (processor, id), 4.0f);
+
+    // Alt-click, ASSIGN TO LAST CC: controller 22's top value is group 4.
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 256);
+    const auto controller = [&] (int value)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 22, value), 0);
+        processor.processBlock (buffer, midi);
+    };
+    controller (0);
+    const juce::Point<float> centre (40.0f, 9.0f);
+    box.mouseDown (mouseEventAt (box, centre, centre, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier)));
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (menu, nullptr) << "the learn menu";
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    runMessageLoopUntil (2000, [] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+    runPendingMessages();
+    EXPECT_EQ (processor.ccMapper.getAssignedController (id), 22);
+    controller (127);
+    EXPECT_EQ (plainValue (processor, id), 4.0f) << "the controller sets it";
+    controller (0);
+    EXPECT_EQ (plainValue (processor, id), 0.0f);
 }

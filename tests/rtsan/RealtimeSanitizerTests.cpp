@@ -56,6 +56,8 @@ void runSteadyState (VelmorinAudioProcessor& processor)
             midi.addEvent (juce::MidiMessage::programChange (1, random.nextInt (3)), 0);
 
         params[random.nextInt (params.size())]->setValueNotifyingHost (random.nextFloat());
+        // Notes choke their groups while the groups change.
+        processor.parameters.getParameter (chokeGroupParameterId (random.nextInt (12)))->setValueNotifyingHost (random.nextFloat());
         for (int hit = block % 5; hit < 3; ++hit) // pads pressed in the window
             processor.playPart (random.nextInt (12));
         if (block % 300 == 0) // MONO, NORMAL and HIGH in turn

@@ -15,6 +15,7 @@ import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
+from chokes import CHOKES  # noqa: E402
 from kits import KITS, STANDARD_PANS  # noqa: E402
 from morphs import MORPHS  # noqa: E402
 from patterns import PATTERNS  # noqa: E402
@@ -336,7 +337,8 @@ def sounds_b_element(kit_name, names, kit_values, morphs):
     return "\n".join(lines)
 
 
-def kit_document(kit_name, output_amplitude, parts, sounds, level_offset=0.0, patterns=None, morphs=None, chain=None):
+def kit_document(kit_name, output_amplitude, parts, sounds, level_offset=0.0, patterns=None, morphs=None, chain=None,
+                 chokes=None):
     names = []
     kit_values = []
     params = []
@@ -359,6 +361,8 @@ def kit_document(kit_name, output_amplitude, parts, sounds, level_offset=0.0, pa
                 params.append(f'  <PARAM id="{prefix}_{suffix}" value="{exact_float_text(values[suffix])}"/>')
 
     params.append(f'  <PARAM id="Output_Amplitude" value="{exact_float_text(snap("Output_Amplitude", output_amplitude))}"/>')
+    for index, group in sorted((chokes or {}).items()):
+        params.append(f'  <PARAM id="{PART_PREFIXES[index]}_Choke" value="{group}"/>')
 
     root = [f'{prefix}_Sound_Name="{name}"' for prefix, name in zip(PART_PREFIXES, names)]
     root.append(f'Kit_Name="{kit_name}"')
@@ -408,6 +412,8 @@ def main():
         raise ValueError(f"chains are written for {sorted(CHAINS)}, the kits are {sorted(kit_names)}")
     if sorted(MORPHS) != sorted(kit_names):
         raise ValueError(f"sounds B are written for {sorted(MORPHS)}, the kits are {sorted(kit_names)}")
+    if not set(CHOKES) <= set(kit_names):
+        raise ValueError(f"choke groups are written for {sorted(set(CHOKES) - set(kit_names))}, which are no kits")
     kit_files = {}
     for index, (kit_name, output_amplitude, parts, *level_offset) in enumerate(KITS):
         if len(parts) != 12:
@@ -415,7 +421,8 @@ def main():
         check_patterns(kit_name, PATTERNS[kit_name])
         check_chain(kit_name, PATTERNS[kit_name], CHAINS[kit_name])
         text = kit_document(kit_name, output_amplitude, parts, sounds, *level_offset,
-                            patterns=PATTERNS[kit_name], morphs=MORPHS[kit_name], chain=CHAINS[kit_name])
+                            patterns=PATTERNS[kit_name], morphs=MORPHS[kit_name], chain=CHAINS[kit_name],
+                            chokes=CHOKES.get(kit_name))
         check_written_patterns(kit_name, text, PATTERNS[kit_name], CHAINS[kit_name])
         kit_files[f"{index:02d}_{kit_name}.vlp"] = text
 
