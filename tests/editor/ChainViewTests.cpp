@@ -171,3 +171,71 @@ TEST_F (ChainViewTest, WhileTheChainPlaysItsEntryIsLitAndFollowShowsItsPattern)
     EXPECT_EQ (window.view().getShownPattern(), 1);
     click (window.button ("Follow"));
 }
+
+TEST_F (ChainViewTest, DrawsItsEntriesAndThePlayingOneWithItsPassAtScalesOneAndOneAndAHalf)
+{
+    // Sixteen entries, two rows; the host plays until the tenth, B three
+    // times, is in its second pass.
+    PatternChain::Entries chain;
+    for (int entry = 0; entry < 16; ++entry)
+        chain.add ({ entry % 2, entry == 9 ? 3 : 1 });
+    processor.patterns.chain.set (chain);
+    setPlainValue (processor, ParameterIds::chain, 1.0f);
+    setPlainValue (processor, ParameterIds::sequencerOn, 1.0f);
+    ChainWindow window (processor);
+    hostPlays = true;
+    render (192 * 10 + 12);
+    window.tick();
+    ASSERT_EQ (processor.sequencer.getPlayingEntry(), 9);
+    ASSERT_EQ (processor.sequencer.getPlayingPass(), 1);
+    press (window.main(), window.entryCentre (2)); // chosen: outlined
+
+    // Nothing overlaps: the header's controls side by side, the entries below them.
+    auto& view = window.chain();
+    std::vector<juce::Rectangle<int>> areas;
+    for (auto* child : view.getChildren())
+        areas.push_back (child->getBounds());
+    for (int entry = 0; entry < 16; ++entry)
+        areas.push_back (ChainView::entryArea (entry));
+    for (size_t i = 0; i < areas.size(); ++i)
+    {
+        EXPECT_TRUE (view.getLocalBounds().contains (areas[i])) << areas[i].toString();
+        for (size_t j = i + 1; j < areas.size(); ++j)
+            EXPECT_FALSE (areas[i].intersects (areas[j])) << areas[i].toString() << " and " << areas[j].toString();
+    }
+
+    const auto at = [&view] (int entry, int dx, int dy) { return ChainView::entryArea (entry).getTopLeft() + view.getPosition() + juce::Point<int> (dx, dy); };
+    struct Case { const char* what; juce::Point<int> point; juce::Colour expected; };
+    const Case cases[] {
+        { "an entry", at (0, 60, 3), juce::Colour (0xff2a2a2a) },
+        { "the playing entry, lit", at (9, 60, 3), lit },
+        { "the chosen entry's outline", at (2, 50, 0), juce::Colours::white },
+        { "between entries", at (1, -3, 11), background },
+        { "below the last row", at (8, 40, 40), background },
+        { "CHAIN, lit while on", view.getPosition() + juce::Point<int> (4, 4), lit },
+    };
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        window.editor->setSize (juce::roundToInt (860 * scale), juce::roundToInt (630 * scale));
+        const auto image = drawing::snapshot (*window.editor);
+        for (const auto& c : cases)
+        {
+            const auto x = (int) ((c.point.x + 0.5f) * scale), y = (int) ((c.point.y + 0.5f) * scale);
+            EXPECT_TRUE (near (image.getPixelAt (x, y), c.expected)) << c.what << " at scale " << scale << ": " << image.getPixelAt (x, y).toString();
+        }
+
+        // The pass ("2/3") right on the playing entry, and nothing there on another.
+        const auto hasWhite = [&] (int entry)
+        {
+            const auto area = (ChainView::entryArea (entry).withTrimmedLeft (70).reduced (0, 5) + view.getPosition()).toFloat() * scale;
+            for (auto y = (int) area.getY(); y < (int) area.getBottom(); ++y)
+                for (auto x = (int) area.getX(); x < (int) area.getRight(); ++x)
+                    if (near (image.getPixelAt (x, y), juce::Colours::white, 40))
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE (hasWhite (9)) << "scale " << scale;
+        EXPECT_FALSE (hasWhite (8)) << "scale " << scale;
+    }
+    window.editor->setSize (860, 630);
+}

@@ -5,6 +5,7 @@
 
 #include "MainComponentTestHelpers.h"
 #include "editor/DraggedFiles.h"
+#include "sequencer/PatternMidiFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -265,4 +266,29 @@ TEST_F (DragOut, APadPlaysWhenPressedAndCarriesAHitOfItsPartAsAWavFileWhenDragge
 
     // Inside the window the press is a click, and hands over nothing.
     EXPECT_TRUE (pressAndDrag (pad, { { 200, 500 }, { 10, 620 } }).isEmpty());
+}
+
+TEST_F (DragOut, WhileTheChainShowsTheMidiHandleCarriesTheSongAsTheRenderToolWritesIt)
+{
+    // Technoid's song, seeded 3 as the render tool's --seed 3 seeds it.
+    processor.kits.loadFactoryKit (*processor.factoryKits.getPreset (processor.factoryKits.names.indexOf ("Technoid_Kit")));
+    OpenEditor open (processor);
+    auto& main = open.main();
+    click (*dynamic_cast<juce::Button*> (find (main, withTitle ("Show Pattern"))));
+    click (*dynamic_cast<juce::Button*> (find (main, withTitle ("Show Chain"))));
+    auto& source = dragSourceAt (main, find (main, withTitle ("Drag Pattern As MIDI"))->getBounds().getCentre());
+    const auto dragged = pressAndDrag (source, outOfTheWindow);
+    ASSERT_EQ (dragged.size(), 1);
+    const auto file = juce::URL (dragged[0]).getLocalFile();
+    EXPECT_EQ (file.getFileName(), "Technoid_Kit song.mid");
+
+    // What --song --midi-out writes with --seed 3: the chain once, at the kit's tempo.
+    const auto settings = processor.sequencerSettings();
+    const auto quarters = (double) PatternMidiFile::chainSteps (processor.patterns, processor.patterns.chain.get())
+                          * StepSequencer::quartersPerStep (settings.rateIndex);
+    const auto expected = temporaryFolder.getChildFile ("expected.mid");
+    ASSERT_TRUE (PatternMidiFile::write (PatternMidiFile::makeSong (processor.patterns, settings, settings.tempo, quarters, 3), expected).wasOk());
+    juce::MemoryBlock draggedBytes, expectedBytes;
+    ASSERT_TRUE (file.loadFileAsData (draggedBytes) && expected.loadFileAsData (expectedBytes));
+    EXPECT_EQ (draggedBytes, expectedBytes);
 }
