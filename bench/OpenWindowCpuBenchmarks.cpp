@@ -8,7 +8,10 @@
 // BM_OpenWindowSequencerCpu shows the pattern view while the sequencer, on its
 // own clock at 120 BPM, hits all twelve parts on every 1/16 step (the playhead
 // moves eight times a second) and no MIDI comes in; with lane:1 the grid shows
-// the VELOCITY lane, every step a velocity of its own. BM_EmptyWindowCpu is the
+// the VELOCITY lane, every step a velocity of its own; with lane:2 the view
+// shows the chain, sixteen entries of such patterns playing one after the
+// other, every entry a bar, so that its playing entry moves every two
+// seconds and its pass with it. BM_EmptyWindowCpu is the
 // floor: an empty window of the same size, which the framework's own timers
 // (a repaint check at the display's refresh rate) keep waking.
 
@@ -144,13 +147,19 @@ void setParameter (VelmorinAudioProcessor& processor, const char* id, float plai
 void BM_OpenWindowSequencerCpu (benchmark::State& state)
 {
     VelmorinAudioProcessor processor;
-    const auto inVelocityLane = state.range (0) == 1;
+    const auto inVelocityLane = state.range (0) == 1, showsChain = state.range (0) == 2;
     PatternBank::Pattern everyStep;
     everyStep.length = 16;
     for (int part = 0; part < PatternBank::numParts; ++part)
         for (int s = 0; s < everyStep.length; ++s)
             everyStep.setStep (part, s, Step { true, false, false, { 100, {}, (std::uint8_t) (10 + (part * 16 + s) % 117), 0 } });
-    processor.patterns.set (0, everyStep);
+    PatternChain::Entries chain;
+    for (int entry = 0; entry < 16; ++entry)
+        chain.add ({ entry % PatternBank::numPatterns, 1 });
+    for (int pattern = 0; pattern < (showsChain ? PatternBank::numPatterns : 1); ++pattern)
+        processor.patterns.set (pattern, everyStep);
+    processor.patterns.chain.set (chain);
+    setParameter (processor, ParameterIds::chain, showsChain ? 1.0f : 0.0f);
     setParameter (processor, ParameterIds::pattern, 0.0f);
     setParameter (processor, ParameterIds::stepRate, 2.0f); // 1/16
     setParameter (processor, ParameterIds::tempo, 120.0f);
@@ -163,6 +172,8 @@ void BM_OpenWindowSequencerCpu (benchmark::State& state)
     auto* window = dynamic_cast<VelmorinAudioProcessorEditor*> (editor.get());
     if (window != nullptr && inVelocityLane)
         window->getMainComponent().getPatternView().showLane (StepLanes::Lane::velocity);
+    if (window != nullptr && showsChain)
+        window->getMainComponent().getPatternView().showChain (true);
 
     auto sounding = std::make_unique<SoundingParts> (processor, SoundingParts::Notes::none);
     measureMessageLoop (state);
@@ -174,7 +185,7 @@ void BM_OpenWindowSequencerCpu (benchmark::State& state)
     sounding.reset();
     processor.editorBeingDeleted (editor.get());
 }
-BENCHMARK (BM_OpenWindowSequencerCpu)->ArgName ("lane")->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+BENCHMARK (BM_OpenWindowSequencerCpu)->ArgName ("lane")->Arg (0)->Arg (1)->Arg (2)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
 
 void BM_EmptyWindowCpu (benchmark::State& state)
 {
