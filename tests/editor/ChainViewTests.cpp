@@ -6,6 +6,10 @@
 
 #include "PatternViewTestFixture.h"
 
+#include <atomic>
+#include <set>
+#include <thread>
+
 namespace
 {
 struct ChainViewTest : PatternViewTest
@@ -238,4 +242,46 @@ TEST_F (ChainViewTest, DrawsItsEntriesAndThePlayingOneWithItsPassAtScalesOneAndO
         EXPECT_FALSE (hasWhite (8)) << "scale " << scale;
     }
     window.editor->setSize (860, 630);
+}
+
+TEST_F (ChainViewTest, FollowsTheChainWhileAudioPlaysOnItsOwnThread)
+{
+    // Four one-bar entries, A to D, while a thread of its own renders as a
+    // host's audio thread would and the window ticks on this one.
+    PatternChain::Entries chain;
+    for (int pattern = 0; pattern < 4; ++pattern)
+        chain.add ({ pattern, 1 });
+    processor.patterns.chain.set (chain);
+    setPlainValue (processor, ParameterIds::chain, 1.0f);
+    setPlainValue (processor, ParameterIds::sequencerOn, 1.0f);
+    setPlainValue (processor, ParameterIds::tempo, 300.0f);
+    ChainWindow window (processor);
+
+    std::atomic<bool> running { true };
+    std::thread audio ([this, &running]
+    {
+        processor.setFreeRunning (true);
+        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
+        while (running)
+        {
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+            std::this_thread::yield();
+        }
+    });
+
+    // Every entry in turn: lit, its pattern's button lit, and shown.
+    std::set<int> followed;
+    for (int tick = 0; tick < 20000 && followed.size() < 4; ++tick)
+    {
+        window.tick();
+        const auto entry = processor.sequencer.getPlayingEntry();
+        if (entry >= 0 && window.view().getShownPattern() == entry && window.button (juce::String ("Pattern ") + (char) ('A' + entry)).getToggleState())
+            followed.insert (entry);
+        runPendingMessages();
+    }
+    running = false;
+    audio.join();
+    processor.setFreeRunning (false);
+    EXPECT_EQ (followed, (std::set<int> { 0, 1, 2, 3 }));
 }
