@@ -180,7 +180,7 @@ TEST_F (RealtimeSanitizerTest, ProcessBlockWithTheSequencerPlayingEveryPart)
 // One cycle of the standalone app's JACK client after its device has read the
 // port: the cycle's MIDI kept to channel messages, the transport turned into a
 // play head, the player's callback with every part on its own pair.
-void jackCycleInRealtime (FakeJackDevice& device, StandalonePlayer& player, juce::AudioBuffer<float>& ports,
+static void jackCycleInRealtime (FakeJackDevice& device, StandalonePlayer& player, juce::AudioBuffer<float>& ports,
                           const std::vector<std::vector<unsigned char>>& events, const jack_position_t& position) [[clang::nonblocking]]
 {
     device.midi.clear();
