@@ -142,9 +142,9 @@ std::unique_ptr<juce::ComponentTraverser> PatternView::createKeyboardFocusTraver
 
 void PatternView::KeysLeaveTheGrid::mouseDown (const juce::MouseEvent& e)
 {
-    auto& grid = view.grid;
-    if (e.eventComponent != &grid && ! grid.isParentOf (e.eventComponent) && grid.hasKeyboardFocus (true))
-        grid.giveAwayKeyboardFocus();
+    auto& viewGrid = view.grid;
+    if (e.eventComponent != &viewGrid && ! viewGrid.isParentOf (e.eventComponent) && viewGrid.hasKeyboardFocus (true))
+        viewGrid.giveAwayKeyboardFocus();
 }
 
 void PatternView::setFocusedPart (int part)
@@ -326,10 +326,10 @@ juce::PopupMenu PatternView::createStepMenu (int part, int step)
     juce::PopupMenu menu;
     for (const auto& [text, flag] : { std::pair { "TRIGGER", PatternBank::Flag::trigger }, std::pair { "ACCENT", PatternBank::Flag::accent },
                                       std::pair { "FILL", PatternBank::Flag::fill } })
-        menu.addItem (text, true, grid.flagIs (part, step, flag), [safeThis, part, step, flag = flag]
+        menu.addItem (text, true, grid.flagIs (part, step, flag), [safeThis, part, step, toggled = flag]
                       {
                           if (safeThis != nullptr)
-                              safeThis->grid.toggleFlag (part, step, flag);
+                              safeThis->grid.toggleFlag (part, step, toggled);
                       });
     return menu;
 }
