@@ -14,10 +14,15 @@ FUZZ_TARGETS = $(basename $(notdir $(wildcard tests/fuzz/Fuzz*.cpp)))
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
+# Warnings from our own sources fail the build with WERROR=ON (CI sets it);
+# every configure passes it, so that one run's choice does not stay behind.
+WERROR ?= OFF
+WARNINGS = -DVELMORIN_WARNINGS_AS_ERRORS=$(WERROR)
+
 # The checking builds (sanitizers, fuzzers) keep line tables for their reports
 # but not full debug information, which makes the framework's large files
 # build a quarter slower.
-CHECK_BUILD = -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CHECK_BUILD = -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WARNINGS) \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
 SANITIZER_TARGETS = velmorin_tests velmorin_editor_tests velmorin_vst3_host_tests velmorin-render
@@ -28,7 +33,7 @@ deps:
 	bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(WARNINGS)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
