@@ -27,7 +27,7 @@ CHECK_BUILD = -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WARNINGS) \
 
 SANITIZER_TARGETS = velmorin_tests velmorin_editor_tests velmorin_vst3_host_tests velmorin-render
 
-.PHONY: deps configure build demo install test test-asan test-tsan test-rtsan bench fuzz-build fuzz test-fuzz screenshots clean
+.PHONY: deps configure build demo install package test test-asan test-tsan test-rtsan bench fuzz-build fuzz test-fuzz screenshots clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -46,6 +46,11 @@ install: configure
 demo: install
 	cmake --build $(BUILD_DIR) --target velmorin-render -j$(JOBS)
 	$(BUILD_DIR)/tools/velmorin-render --output $(DEMO_WAV)
+
+# velmorin_<version>_amd64.deb in $(BUILD_DIR), from the install rules.
+package: configure
+	cmake --build $(BUILD_DIR) --target Velmorin_VST3 Velmorin_LV2 Velmorin_Standalone velmorin-render -j$(JOBS)
+	cd $(BUILD_DIR) && cpack -G DEB
 
 test: build
 	cd $(BUILD_DIR) && xvfb-run -a ctest --output-on-failure -j2
