@@ -16,7 +16,7 @@ juce::StringArray naturallySorted (const juce::File& folder, const juce::String&
         if (name.endsWithIgnoreCase (extension))
             names.add (withExtension ? name : name.upToLastOccurrenceOf (".", false, false));
 
-    // Names equal in natural order (which ignores case) keep their code-point order.
+    // Names equal in natural order (which ignores case) go in code-point order.
     std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b)
                {
                    const auto natural = a.compareNatural (b);
