@@ -49,7 +49,7 @@ demo: install
 
 # velmorin_<version>_amd64.deb in $(BUILD_DIR), from the install rules.
 package: configure
-	cmake --build $(BUILD_DIR) --target Velmorin_VST3 Velmorin_LV2 Velmorin_Standalone velmorin-render -j$(JOBS)
+	cmake --build $(BUILD_DIR) --target Velmorin_VST3 Velmorin_LV2 Velmorin_Standalone velmorin-render velmorin_man_pages -j$(JOBS)
 	cd $(BUILD_DIR) && cpack -G DEB
 
 test: build

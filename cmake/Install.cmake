@@ -38,6 +38,16 @@ install(CODE "
         execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velmorin\")
     endif()")
 
+# The manual pages, made whenever the render tool is built.
+set(velmorin_man_pages ${PROJECT_BINARY_DIR}/man/velmorin.1.gz ${PROJECT_BINARY_DIR}/man/velmorin-render.1.gz)
+add_custom_command(OUTPUT ${velmorin_man_pages}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND ${CMAKE_COMMAND} -DRENDER_TOOL=$<TARGET_FILE:velmorin-render> -DAPP_PAGE=${PROJECT_SOURCE_DIR}/packaging/velmorin.1
+        -DVERSION=${PROJECT_VERSION} -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/man -P ${PROJECT_SOURCE_DIR}/cmake/ManPages.cmake
+    DEPENDS velmorin-render ${PROJECT_SOURCE_DIR}/packaging/velmorin.1 ${PROJECT_SOURCE_DIR}/cmake/ManPages.cmake)
+add_custom_target(velmorin_man_pages ALL DEPENDS ${velmorin_man_pages})
+install(FILES ${velmorin_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 # The desktop entry starts the app from PATH, where the prefix's bin folder is
 # for every user; the prefix may still change at install time (--prefix).
 file(READ ${PROJECT_SOURCE_DIR}/Resources/App/velmorin.desktop velmorin_desktop_entry)

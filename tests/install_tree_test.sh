@@ -3,7 +3,8 @@
 # /usr` into a temporary DESTDIR: every file in its place and nothing else,
 # nothing outside the prefix, the programs and plug-in binaries those the
 # build made, both bundles complete, the desktop entry valid and naming the
-# installed program and icon, and the guide with every picture it shows.
+# installed program and icon, the manual pages well formed, and the guide with
+# every picture it shows.
 set -uo pipefail
 
 build=${1:?usage: install_tree_test.sh BUILD_DIR}
@@ -36,6 +37,8 @@ expected=(
   lib/lv2/Velmorin.lv2/ui.ttl
   share/applications/velmorin.desktop
   share/icons/hicolor/scalable/apps/velmorin.svg
+  share/man/man1/velmorin.1.gz
+  share/man/man1/velmorin-render.1.gz
   share/doc/velmorin/guide.md
   share/doc/velmorin/LICENSE
   share/doc/velmorin/copyright
@@ -83,6 +86,14 @@ if [ -f "$entry" ]; then
   [ "$(key Exec)" = velmorin ] && [ "$(key TryExec)" = velmorin ] \
     || fail "Exec and TryExec are '$(key Exec)' and '$(key TryExec)', not the installed bin/velmorin"
   [ -f "$root/share/icons/hicolor/scalable/apps/$(key Icon).svg" ] || fail "no installed icon named by Icon=$(key Icon)"
+fi
+
+# The manual pages as man formats them, without a complaint.
+if command -v man >/dev/null; then
+  for page in "$root"/share/man/man1/*.1.gz; do
+    out=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+    [ -z "$out" ] || fail "man on $(basename "$page"): $out"
+  done
 fi
 
 # Every picture the installed guide shows, beside it.
