@@ -14,21 +14,26 @@ FUZZ_TARGETS = $(basename $(notdir $(wildcard tests/fuzz/Fuzz*.cpp)))
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
+# Warnings from our own sources fail the build with WERROR=ON (CI sets it);
+# every configure passes it, so that one run's choice does not stay behind.
+WERROR ?= OFF
+WARNINGS = -DVELMORIN_WARNINGS_AS_ERRORS=$(WERROR)
+
 # The checking builds (sanitizers, fuzzers) keep line tables for their reports
 # but not full debug information, which makes the framework's large files
 # build a quarter slower.
-CHECK_BUILD = -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CHECK_BUILD = -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WARNINGS) \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
 SANITIZER_TARGETS = velmorin_tests velmorin_editor_tests velmorin_vst3_host_tests velmorin-render
 
-.PHONY: deps configure build demo install test test-asan test-tsan test-rtsan bench fuzz-build fuzz test-fuzz screenshots clean
+.PHONY: deps configure build demo install package test test-asan test-tsan test-rtsan bench fuzz-build fuzz test-fuzz screenshots clean
 
 deps:
 	bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(WARNINGS)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
@@ -41,6 +46,11 @@ install: configure
 demo: install
 	cmake --build $(BUILD_DIR) --target velmorin-render -j$(JOBS)
 	$(BUILD_DIR)/tools/velmorin-render --output $(DEMO_WAV)
+
+# velmorin_<version>_amd64.deb in $(BUILD_DIR), from the install rules.
+package: configure
+	cmake --build $(BUILD_DIR) --target Velmorin_VST3 Velmorin_LV2 Velmorin_Standalone velmorin-render velmorin_man_pages -j$(JOBS)
+	cd $(BUILD_DIR) && cpack -G DEB
 
 test: build
 	cd $(BUILD_DIR) && xvfb-run -a ctest --output-on-failure -j2

@@ -11,7 +11,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   lv2-dev ladspa-sdk
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth sox xdotool x11-utils desktop-file-utils
+  xvfb xauth sox xdotool x11-utils desktop-file-utils lilv-utils dpkg-dev
   jackd2 libjack-jackd2-dev
   clang libclang-rt-14-dev
 )

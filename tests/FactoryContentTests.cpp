@@ -246,23 +246,27 @@ const PartParam tunedGroup[] = { PartParam::tunedMode, PartParam::carrierNote, P
                                  PartParam::carrierCents, PartParam::modulatorNote, PartParam::modulatorNoteProb,
                                  PartParam::modulatorCents };
 
-bool inTunedGroup (PartParam p)
+// The part's settings that a sound document leaves to the kit (Level among them, which a
+// kit balances itself).
+const PartParam kitOnlyGroup[] = { PartParam::oscillatorFeedbackMode, PartParam::triggerProbability,
+                                   PartParam::velocityRandomAmount, PartParam::level, PartParam::pan,
+                                   PartParam::solo, PartParam::mute };
+
+template <std::size_t size>
+bool inGroup (const PartParam (&group)[size], PartParam p)
 {
-    return std::find (std::begin (tunedGroup), std::end (tunedGroup), p) != std::end (tunedGroup);
+    return std::find (std::begin (group), std::end (group), p) != std::end (group);
 }
 
-// Parameters a sound document carries (Level aside, which a kit balances itself).
+bool inTunedGroup (PartParam p)
+{
+    return inGroup (tunedGroup, p);
+}
+
+// Parameters a sound document carries.
 bool isSoundParameter (PartParam p)
 {
-    switch (p)
-    {
-        case PartParam::oscillatorFeedbackMode: case PartParam::triggerProbability:
-        case PartParam::velocityRandomAmount: case PartParam::level: case PartParam::pan:
-        case PartParam::solo: case PartParam::mute:
-            return false;
-        default:
-            return ! inTunedGroup (p);
-    }
+    return ! inGroup (kitOnlyGroup, p) && ! inTunedGroup (p);
 }
 
 // The processor is built once: construction registers the tables under test.
@@ -401,7 +405,9 @@ TEST (FactoryContent, KitsWithAClosedAndAnOpenHatChokeThemAndNothingElse)
         // The open hat rings at least four times as long as the closed one.
         const auto release = [&] (int part) { return testing_helpers::plainValue (processor, partParameterIdString (PartParam::ampEnvRelease, part)); };
         if (grouped)
+        {
             EXPECT_GE (release (5), 4.0f * release (4)) << kitName;
+        }
     }
 }
 
@@ -573,7 +579,9 @@ TEST (FactoryContent, KitPartsPlayTheSoundsTheyName)
         }
 
         if (randomized)
+        {
             EXPECT_GE (partsWithRandomRanges, 6) << kitName << ": most parts should vary from hit to hit";
+        }
     }
 }
 

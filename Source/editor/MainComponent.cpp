@@ -181,13 +181,13 @@ void MainComponent::parentHierarchyChanged()
     if (! juce::JUCEApplicationBase::isStandaloneApp())
         return;
 
-    auto* window = getTopLevelComponent();
-    if (window == spaceBarWindow.getComponent())
+    auto* topLevel = getTopLevelComponent();
+    if (topLevel == spaceBarWindow.getComponent())
         return;
     if (spaceBarWindow != nullptr)
         spaceBarWindow->removeKeyListener (&spaceBarPlays);
-    spaceBarWindow = window;
-    window->addKeyListener (&spaceBarPlays);
+    spaceBarWindow = topLevel;
+    topLevel->addKeyListener (&spaceBarPlays);
 }
 
 bool MainComponent::SpaceBarPlays::keyPressed (const juce::KeyPress& key, juce::Component*)
@@ -219,11 +219,11 @@ void MainComponent::buildStrip (int part)
                                       std::pair<juce::Button*, Operation> { strip.randomSound.get(), &SynthEngineComponent::selectRandomSound } })
     {
         addAndMakeVisible (*button);
-        button->onClick = [this, part, operation = operation]
+        button->onClick = [this, part, choose = operation]
         {
             if (auto* panel = getPanel (part))
             {
-                (panel->*operation)();
+                (panel->*choose)();
                 panel->playChosenSound();
             }
         };

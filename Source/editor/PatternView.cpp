@@ -148,9 +148,9 @@ std::unique_ptr<juce::ComponentTraverser> PatternView::createKeyboardFocusTraver
 
 void PatternView::KeysLeaveTheGrid::mouseDown (const juce::MouseEvent& e)
 {
-    auto& grid = view.grid;
-    if (e.eventComponent != &grid && ! grid.isParentOf (e.eventComponent) && grid.hasKeyboardFocus (true))
-        grid.giveAwayKeyboardFocus();
+    auto& viewGrid = view.grid;
+    if (e.eventComponent != &viewGrid && ! viewGrid.isParentOf (e.eventComponent) && viewGrid.hasKeyboardFocus (true))
+        viewGrid.giveAwayKeyboardFocus();
 }
 
 void PatternView::setFocusedPart (int part)

@@ -64,10 +64,10 @@ juce::PopupMenu PatternView::createStepMenu (int part, int step)
     juce::PopupMenu menu;
     for (const auto& [text, flag] : { std::pair { "TRIGGER", PatternBank::Flag::trigger }, std::pair { "ACCENT", PatternBank::Flag::accent },
                                       std::pair { "FILL", PatternBank::Flag::fill } })
-        menu.addItem (text, true, grid.flagIs (part, step, flag), [safeThis, part, step, flag = flag]
+        menu.addItem (text, true, grid.flagIs (part, step, flag), [safeThis, part, step, toggled = flag]
                       {
                           if (safeThis != nullptr)
-                              safeThis->grid.toggleFlag (part, step, flag);
+                              safeThis->grid.toggleFlag (part, step, toggled);
                       });
     return menu;
 }

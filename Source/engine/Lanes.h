@@ -105,7 +105,7 @@ inline Vector splat (Scalar x) noexcept
     }
     else
     {
-        Vector v;
+        Vector v {};
         for (int i = 0; i < widthOf<Vector>; ++i)
             v[i] = x;
         return v;

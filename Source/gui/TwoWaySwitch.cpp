@@ -20,7 +20,7 @@ TwoWaySwitch::TwoWaySwitch (const juce::String& firstText, const juce::String& s
         button->setWantsKeyboardFocus (false);
         button->setColour (juce::TextButton::buttonOnColourId, lit);
         button->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-        button->onClick = [this, index = index] { clicked (index); };
+        button->onClick = [this, clickedIndex = index] { clicked (clickedIndex); };
         addAndMakeVisible (*button);
     }
     first.setToggleState (true, juce::dontSendNotification);

@@ -16,8 +16,12 @@ juce::StringArray naturallySorted (const juce::File& folder, const juce::String&
         if (name.endsWithIgnoreCase (extension))
             names.add (withExtension ? name : name.upToLastOccurrenceOf (".", false, false));
 
-    std::stable_sort (names.begin(), names.end(),
-                      [] (const juce::String& a, const juce::String& b) { return a.compareNatural (b) < 0; });
+    // Names equal in natural order (which ignores case) go in code-point order.
+    std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b)
+               {
+                   const auto natural = a.compareNatural (b);
+                   return natural != 0 ? natural < 0 : a < b;
+               });
     return names;
 }
 }

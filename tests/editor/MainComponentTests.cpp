@@ -302,8 +302,8 @@ TEST_F (MainWindow, QuietTickRepaintsNothingAndALevelOnlyItsStrip)
 
     // The strip of E, part 4, is the cell at (4 + 71 * 4, 320).
     const std::string stripOfE = "288 320 71 180";
-    struct Step { const char* what; float levelOfE; std::string repainted; };
-    const Step steps[] = {
+    struct Tick { const char* what; float levelOfE; std::string repainted; };
+    const Tick ticks[] = {
         { "quiet", 0.0f, "" },
         { "rising", 0.5f, stripOfE },
         { "steady", 0.5f, "" },
@@ -312,9 +312,9 @@ TEST_F (MainWindow, QuietTickRepaintsNothingAndALevelOnlyItsStrip)
         { "silent", 0.0f, stripOfE },
         { "silent again", 0.0f, "" },
     };
-    for (const auto& step : steps)
+    for (const auto& tick : ticks)
     {
-        processor.partLevels[4] = step.levelOfE;
-        EXPECT_EQ (repaintedByTick (main), step.repainted) << step.what;
+        processor.partLevels[4] = tick.levelOfE;
+        EXPECT_EQ (repaintedByTick (main), tick.repainted) << tick.what;
     }
 }

@@ -9,6 +9,9 @@
 #include <set>
 #include <unistd.h>
 
+// libFuzzer's entry point, which every fuzz target defines.
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 // The presets and preferences of a fuzzing run live in a folder of its own,
 // never in the user's, and go with it.
 inline void useConfigFolderOfThisRun()

@@ -252,8 +252,8 @@ TEST_F (RealtimeSanitizerTest, ProcessBlockWhileAChainPlaysAndNotesPickPatterns)
 // One cycle of the standalone app's JACK client after its device has read the
 // port: the cycle's MIDI kept to channel messages, the transport turned into a
 // play head, the player's callback with every part on its own pair.
-void jackCycleInRealtime (FakeJackDevice& device, StandalonePlayer& player, juce::AudioBuffer<float>& ports,
-                          const std::vector<std::vector<unsigned char>>& events, const jack_position_t& position) [[clang::nonblocking]]
+static void jackCycleInRealtime (FakeJackDevice& device, StandalonePlayer& player, juce::AudioBuffer<float>& ports,
+                                 const std::vector<std::vector<unsigned char>>& events, const jack_position_t& position) [[clang::nonblocking]]
 {
     device.midi.clear();
     for (size_t i = 0; i < events.size(); ++i)
