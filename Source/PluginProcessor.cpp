@@ -151,44 +151,29 @@ void VelmorinAudioProcessor::saveCurrentStateAsDefault()
     (void) KitFile::savePresetFile (kit, PresetFolder::userDefaultFile());
 }
 
-bool VelmorinAudioProcessor::playsSoundsWhenChosen() const
+bool VelmorinAudioProcessor::preference (const juce::String& key) const
 {
-    return settingsFile == nullptr || settingsFile->getBoolValue (playSoundsWhenChosenKey, true);
+    return settingsFile == nullptr || settingsFile->getBoolValue (key, true);
 }
 
-void VelmorinAudioProcessor::setPlaysSoundsWhenChosen (bool shouldPlay)
+void VelmorinAudioProcessor::setPreference (const juce::String& key, bool value)
 {
     if (settingsFile == nullptr)
         return;
-    settingsFile->setValue (playSoundsWhenChosenKey, shouldPlay);
+    settingsFile->setValue (key, value);
     (void) settingsFile->saveIfNeeded();
 }
 
-bool VelmorinAudioProcessor::kitsLoadPatterns() const
-{
-    return settingsFile == nullptr || settingsFile->getBoolValue (kitsLoadPatternsKey, true);
-}
+bool VelmorinAudioProcessor::playsSoundsWhenChosen() const { return preference (playSoundsWhenChosenKey); }
+void VelmorinAudioProcessor::setPlaysSoundsWhenChosen (bool shouldPlay) { setPreference (playSoundsWhenChosenKey, shouldPlay); }
+bool VelmorinAudioProcessor::kitsLoadPatterns() const { return preference (kitsLoadPatternsKey); }
+bool VelmorinAudioProcessor::followsChain() const { return preference (followsChainKey); }
+void VelmorinAudioProcessor::setFollowsChain (bool shouldFollow) { setPreference (followsChainKey, shouldFollow); }
 
 void VelmorinAudioProcessor::setKitsLoadPatterns (bool shouldLoad)
 {
     kits.loadsPatterns = shouldLoad;
-    if (settingsFile == nullptr)
-        return;
-    settingsFile->setValue (kitsLoadPatternsKey, shouldLoad);
-    (void) settingsFile->saveIfNeeded();
-}
-
-bool VelmorinAudioProcessor::followsChain() const
-{
-    return settingsFile == nullptr || settingsFile->getBoolValue (followsChainKey, true);
-}
-
-void VelmorinAudioProcessor::setFollowsChain (bool shouldFollow)
-{
-    if (settingsFile == nullptr)
-        return;
-    settingsFile->setValue (followsChainKey, shouldFollow);
-    (void) settingsFile->saveIfNeeded();
+    setPreference (kitsLoadPatternsKey, shouldLoad);
 }
 
 juce::File VelmorinAudioProcessor::fileForProgram (int program) const

@@ -182,6 +182,9 @@ private:
 
     static BusesProperties makeBuses();
     void loadStartupState();
+    // A switch kept in the preferences file, on unless set off.
+    bool preference (const juce::String& key) const;
+    void setPreference (const juce::String& key, bool value);
     void handleProgramChange (const juce::MidiBuffer& midi) noexcept;
     VelmorinSynthVoice* makeVoice();
     void updateVoiceCount();

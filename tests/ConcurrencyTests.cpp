@@ -12,6 +12,13 @@ using namespace testing_helpers;
 
 namespace
 {
+// A host's transport, written and read on the audio thread only.
+struct HostPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+
 struct ConcurrencyTest : PresetFolderTest
 {
     std::unique_ptr<VelmorinAudioProcessor> processor;
@@ -162,11 +169,7 @@ TEST_F (ConcurrencyTest, PadHitsFromTheMessageThreadPlayWhileTheAudioThreadRende
 
 TEST_F (ConcurrencyTest, ChainEditsWhileTheChainPlaysAndNotesPickPatterns)
 {
-    struct Host : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override { return info; }
-        PositionInfo info;
-    } host;
+    HostPlayHead host;
     host.info.setIsPlaying (true);
     host.info.setBpm (300.0);
     host.info.setPpqPosition (0.0);
@@ -234,11 +237,7 @@ TEST_F (ConcurrencyTest, ChainEditsWhileTheChainPlaysAndNotesPickPatterns)
 
 TEST_F (ConcurrencyTest, PatternEditsWhileTheSequencerPlays)
 {
-    struct Host : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override { return info; }
-        PositionInfo info;
-    } host;
+    HostPlayHead host;
     host.info.setIsPlaying (true);
     host.info.setBpm (300.0);
     host.info.setPpqPosition (0.0);

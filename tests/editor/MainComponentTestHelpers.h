@@ -129,6 +129,28 @@ inline void mouseDownAt (juce::Component& main, juce::Point<int> point)
     testing_helpers::runPendingMessages();
 }
 
+// A controller's value through the audio callback, as a host delivers it.
+inline void sendController (VelmorinAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int controller, int value)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, value), 0);
+    processor.processBlock (buffer, midi);
+}
+
+// An Alt-click on a control at `at`, then the learn menu's ASSIGN TO LAST CC.
+inline ::testing::AssertionResult assignLastControllerByAltClick (juce::Component& control, juce::Point<float> at)
+{
+    control.mouseDown (mouseEventAt (control, at, at, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier)));
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    if (menu == nullptr)
+        return ::testing::AssertionFailure() << "the learn menu did not open";
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    testing_helpers::runMessageLoopUntil (2000, [] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+    testing_helpers::runPendingMessages();
+    return ::testing::AssertionSuccess();
+}
+
 // Takes note of every area of a component, its children included, asked to be
 // repainted: a repaint reaches the component's cached image before its window.
 struct RepaintRecorder : juce::CachedComponentImage

@@ -156,21 +156,9 @@ TEST_F (MorphControls, TheKnobTurnsMorphInOneUndoStepFollowsTheHostAndLearnsACon
     // Controller 21 arrives through the audio callback; Alt-click, ASSIGN TO LAST CC.
     processor.prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 256);
-    const auto controller = [&] (int value)
-    {
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, value), 0);
-        processor.processBlock (buffer, midi);
-    };
+    const auto controller = [&] (int value) { sendController (processor, buffer, 21, value); };
     controller (10);
-    const juce::Point<float> centre (14.0f, 14.0f);
-    knob.mouseDown (mouseEventAt (knob, centre, centre, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier)));
-    auto* menu = juce::Component::getCurrentlyModalComponent();
-    ASSERT_NE (menu, nullptr) << "the learn menu";
-    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    runMessageLoopUntil (2000, [] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
-    runPendingMessages();
+    ASSERT_TRUE (assignLastControllerByAltClick (knob, { 14.0f, 14.0f }));
     EXPECT_EQ (processor.ccMapper.getAssignedController (ParameterIds::morph), 21);
 
     controller (127);

@@ -380,21 +380,9 @@ TEST_F (EnginePanel, EveryPartsChokeGroupIsChosenUndoneAndLearnedInItsOut)
     // Alt-click, ASSIGN TO LAST CC: controller 22's top value is group 4.
     processor.prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 256);
-    const auto controller = [&] (int value)
-    {
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::controllerEvent (1, 22, value), 0);
-        processor.processBlock (buffer, midi);
-    };
+    const auto controller = [&] (int value) { sendController (processor, buffer, 22, value); };
     controller (0);
-    const juce::Point<float> centre (40.0f, 9.0f);
-    box.mouseDown (mouseEventAt (box, centre, centre, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier)));
-    auto* menu = juce::Component::getCurrentlyModalComponent();
-    ASSERT_NE (menu, nullptr) << "the learn menu";
-    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    runMessageLoopUntil (2000, [] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
-    runPendingMessages();
+    ASSERT_TRUE (assignLastControllerByAltClick (box, { 40.0f, 9.0f }));
     EXPECT_EQ (processor.ccMapper.getAssignedController (id), 22);
     controller (127);
     EXPECT_EQ (plainValue (processor, id), 4.0f) << "the controller sets it";

@@ -17,6 +17,19 @@
 
 namespace
 {
+// A host's transport, as a test moves it block by block.
+struct HostPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+
+void setPlain (VelmorinAudioProcessor& processor, const char* id, float plain)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wfunction-effects"
 void processInRealtime (VelmorinAudioProcessor& processor, juce::AudioBuffer<float>& buffer,
@@ -107,18 +120,10 @@ TEST_F (RealtimeSanitizerTest, ProcessBlockWithTheSequencerPlayingEveryPart)
     // value a step holds and rows of their own length, while a host plays,
     // loops back every two bars and changes the block size, the Fill switch
     // turns and steps are edited between blocks.
-    struct Host : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override { return info; }
-        PositionInfo info;
-    } host;
+    HostPlayHead host;
 
     VelmorinAudioProcessor processor;
-    const auto set = [&processor] (const char* id, float plain)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    };
+    const auto set = [&processor] (const char* id, float plain) { setPlain (processor, id, plain); };
     set (ParameterIds::sequencerOn, 1.0f);
     set (ParameterIds::pattern, 0.0f);
     set (ParameterIds::stepRate, 4.0f);
@@ -182,18 +187,10 @@ TEST_F (RealtimeSanitizerTest, ProcessBlockWhileAChainPlaysAndNotesPickPatterns)
     // A chain of 64 entries over busy patterns, turned on and off, its
     // entries and the Switch and Auto Fill changed between blocks, while
     // notes on channel 16 pick patterns beside notes that play parts.
-    struct Host : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override { return info; }
-        PositionInfo info;
-    } host;
+    HostPlayHead host;
 
     VelmorinAudioProcessor processor;
-    const auto set = [&processor] (const char* id, float plain)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    };
+    const auto set = [&processor] (const char* id, float plain) { setPlain (processor, id, plain); };
     set (ParameterIds::sequencerOn, 1.0f);
     set (ParameterIds::patternSelect, 16.0f);
     set (ParameterIds::stepRate, 4.0f);
