@@ -69,16 +69,17 @@ std::optional<PatternChain::Entries> PatternChain::Entries::fromText (const juce
 
 void PatternChain::set (const Entries& chain) noexcept
 {
+    // Each entry is stored with release, so that a reader who sees any of
+    // them sees the odd version before it too, and copies again.
     const auto was = version.load (std::memory_order_relaxed);
     version.store (was + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
 
     Entries clamped;
     for (const auto& entry : chain)
         clamped.add (entry);
     for (int i = 0; i < clamped.size; ++i)
-        entries[(size_t) i].store (pack (clamped.entries[(size_t) i]), std::memory_order_relaxed);
-    size.store (clamped.size, std::memory_order_relaxed);
+        entries[(size_t) i].store (pack (clamped.entries[(size_t) i]), std::memory_order_release);
+    size.store (clamped.size, std::memory_order_release);
 
     version.store (was + 2, std::memory_order_release);
 }
@@ -90,12 +91,11 @@ bool PatternChain::tryCopy (Entries& copy, std::uint32_t& copiedVersion) const n
         return false;
 
     Entries read;
-    read.size = std::clamp (size.load (std::memory_order_relaxed), 0, maxEntries);
+    read.size = std::clamp (size.load (std::memory_order_acquire), 0, maxEntries);
     for (int i = 0; i < read.size; ++i)
-        read.entries[(size_t) i] = unpack (entries[(size_t) i].load (std::memory_order_relaxed));
+        read.entries[(size_t) i] = unpack (entries[(size_t) i].load (std::memory_order_acquire));
 
-    std::atomic_thread_fence (std::memory_order_acquire);
-    if (version.load (std::memory_order_relaxed) != before)
+    if (version.load (std::memory_order_acquire) != before)
         return false;
     copy = read;
     copiedVersion = before;
