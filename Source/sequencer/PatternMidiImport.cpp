@@ -198,7 +198,9 @@ Result read (const void* bytes, size_t size, const StepSequencer::Settings& sett
     for (int part = 0; part < PatternBank::numParts; ++part)
     {
         auto& partHits = hits[(size_t) part];
-        std::stable_sort (partHits.begin(), partHits.end(), [] (const Hit& a, const Hit& b) { return a.at < b.at; });
+        // Hits at one time, the loudest first: it gives the step its velocity.
+        std::sort (partHits.begin(), partHits.end(),
+                   [] (const Hit& a, const Hit& b) { return a.at != b.at ? a.at < b.at : a.velocity > b.velocity; });
         for (size_t i = 0; i < partHits.size();)
         {
             const auto& first = partHits[i];
