@@ -39,7 +39,7 @@ ExportProgress::Job ExportProgress::songExport (VelmorinAudioProcessor& live, co
              {
                  juce::Array<juce::File> files;
                  auto result = SongExport::write (*engine, render, folder, progress, files);
-                 // One file, or the first of the parts' beside the others.
+                 // The one file, or with MULTI the folder its twelve went into.
                  written = files.size() == 1 ? files.getFirst() : folder;
                  return result;
              } };
