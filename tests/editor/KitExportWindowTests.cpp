@@ -219,8 +219,9 @@ TEST_F (SongExportFromTheWindow, WritesTheRenderToolsFilesByteForByte)
 
 TEST_F (SongExportFromTheWindow, CancelClosingTheEditorAndAFolderThatCannotBeWrittenLeaveNothing)
 {
-    // The kit's own chain, 16 bars or more: long enough to be cancelled.
-    ASSERT_GT (processor.patterns.chain.get().size, 0);
+    // Two minutes of song or so, a few tenths of a second's render: CANCEL
+    // comes long before its end.
+    setChain ("A*16 B*16");
     {
         OpenEditor open (processor);
         auto& main = open.main();
@@ -241,7 +242,6 @@ TEST_F (SongExportFromTheWindow, CancelClosingTheEditorAndAFolderThatCannotBeWri
         EXPECT_EQ (namesIn (parent), (juce::StringArray { "file", "songs", "tool" }));
 
         // Closed by the host half way through an export.
-        processor.multiOutState = true;
         main.exportSongTo (folder, songSeed);
         runPendingMessages();
     }
