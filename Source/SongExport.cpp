@@ -103,6 +103,7 @@ std::unique_ptr<VelmorinAudioProcessor> makeEngine (const juce::MemoryBlock& hos
     engine->seedRandomGenerators (seed);
     engine->setStateInformation (hostState.getData(), (int) hostState.getSize());
     render.multiOut = engine->multiOutState.load();
+    // Only a song without a chain fails, which ofKit never gives.
     (void) play (*engine, sequence, render);
     return engine;
 }
