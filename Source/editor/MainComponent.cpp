@@ -2,8 +2,6 @@
 
 #include "editor/DraggedFiles.h"
 #include "editor/Labels.h"
-#include "editor/PresetMenu.h"
-#include "state/PresetFolder.h"
 
 #include "GuiResources.h"
 
@@ -34,7 +32,8 @@ MainComponent::MainComponent (VelmorinAudioProcessor& p)
     : processor (&p),
       midiLearnManager (p.ccMapper),
       focusedPart (juce::jlimit (0, numParts - 1, p.editorFocusedPart)),
-      attachments (p.parameters)
+      attachments (p.parameters),
+      menus (p, *this, midiLearnManager, focusedPart, [this] { return patternView->getShownPattern(); })
 {
     tabs.setTabBarDepth (30);
     tabs.setOutline (0); // the panels fill the whole area
@@ -432,187 +431,17 @@ void MainComponent::buttonClicked (juce::Button* button)
     else if (button == &topBar.solo)
         bulk.unsoloAll();
     else if (button == &kitNavigator.kitNameButton)
-        showKitMenu();
+        menus.showKitMenu (kitNavigator.kitNameButton);
     else if (button == kitNavigator.previousKit.get())
         processor->kits.selectPreviousKit();
     else if (button == kitNavigator.nextKit.get())
         processor->kits.selectNextKit();
     else if (button == menuButton.get())
-        showMainMenu();
+        menus.showMainMenu (*menuButton);
     else if (button == &morph.menuButton)
-        showMorphMenu();
+        menus.showMorphMenu (morph.menuButton);
     else
         for (int part = 0; part < numParts; ++part)
             if (button == &strips[(size_t) part]->focusButton)
                 focusPart (part);
-}
-
-juce::PopupMenu MainComponent::createKitMenu()
-{
-    juce::Component::SafePointer<MainComponent> safeThis (this);
-    return makePresetMenu (processor->factoryKits.names, PresetFolder::listUserKits(), processor->kitName, getLookAndFeel(),
-                           "SAVE KIT AS...", [safeThis]
-                           {
-                               if (safeThis != nullptr)
-                                   safeThis->showSaveKitPrompt();
-                           });
-}
-
-void MainComponent::showSaveKitPrompt()
-{
-    auto& p = *processor;
-    showSavePrompt ({ "kit", p.kitName, p.factoryKits.names, &KitPresets::userKitFile,
-                      [&p] (const juce::String& name) { return p.kits.saveUserKit (name); } });
-}
-
-void MainComponent::chooseExportFolder()
-{
-    exportFolderChooser = std::make_unique<juce::FileChooser> ("Export the kit into", juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
-    juce::Component::SafePointer<MainComponent> safeThis (this);
-    exportFolderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                                      [safeThis] (const juce::FileChooser& chooser)
-                                      {
-                                          if (safeThis != nullptr && chooser.getResult() != juce::File())
-                                              safeThis->exportKitTo (chooser.getResult());
-                                      });
-}
-
-void MainComponent::exportKitTo (const juce::File& parent)
-{
-    exportProgress = std::make_unique<KitExportProgress> (*processor, parent);
-    exportProgress->showOver (*this);
-}
-
-void MainComponent::showSavePrompt (SavePrompt::Subject subject)
-{
-    savePrompt = std::make_unique<SavePrompt> (std::move (subject));
-    savePrompt->showOver (*this);
-}
-
-void MainComponent::kitMenuChosen (int itemId)
-{
-    // The user list is read again: what is on disk now decides.
-    processor->kits.kitMenuResult (itemId);
-}
-
-void MainComponent::showKitMenu()
-{
-    // The host may close the window while the menu is open.
-    juce::Component::SafePointer<MainComponent> safeThis (this);
-    createKitMenu().showMenuAsync (juce::PopupMenu::Options()
-                                       .withTargetComponent (&kitNavigator.kitNameButton)
-                                       .withMinimumWidth (60)
-                                       .withMaximumNumColumns (4),
-                                   [safeThis] (int result)
-                                   {
-                                       if (safeThis != nullptr && result != 0)
-                                           safeThis->kitMenuChosen (result);
-                                   });
-}
-
-juce::PopupMenu MainComponent::createMainMenu()
-{
-    juce::Component::SafePointer<MainComponent> safeThis (this);
-    const auto action = [safeThis] (std::function<void (MainComponent&)> work)
-    {
-        return [safeThis, work]
-        {
-            if (safeThis != nullptr)
-                work (*safeThis);
-        };
-    };
-    const auto bulk = [action] (void (BulkParameterActions::*operation)())
-    {
-        return action ([operation] (MainComponent& m) { (m.processor->bulkActions.*operation)(); });
-    };
-
-    juce::PopupMenu clear;
-    clear.addItem ("CLEAR TRIGGER PROBABILITIES", bulk (&BulkParameterActions::clearTriggerProbabilities));
-    clear.addItem ("CLEAR RANDOM RANGES FOR SELECTED PART",
-                   action ([] (MainComponent& m) { m.processor->bulkActions.clearRandomRanges (m.focusedPart); }));
-    clear.addItem ("CLEAR RANDOM RANGES FOR ALL PARTS", bulk (&BulkParameterActions::clearAllRandomRanges));
-
-    juce::PopupMenu midiMap;
-    midiMap.addItem ("CLEAR", action ([] (MainComponent& m) { m.processor->ccMapper.clearAll(); }));
-    midiMap.addItem ("SAVE", action ([] (MainComponent& m) { m.midiLearnManager.saveMidiMap(); }));
-    midiMap.addItem ("LOAD", action ([] (MainComponent& m) { m.midiLearnManager.loadMidiMap(); }));
-
-    juce::PopupMenu menu;
-    menu.addItem ("UNDO", action ([] (MainComponent& m) { m.processor->undoManager.undo(); }));
-    menu.addItem ("REDO", action ([] (MainComponent& m) { m.processor->undoManager.redo(); }));
-    menu.addSubMenu ("CLEAR", clear, true);
-    menu.addItem ("CLONE SELECTED SOUND TO ALL",
-                  action ([] (MainComponent& m) { m.processor->bulkActions.cloneSelectedSoundToAll (m.focusedPart); }));
-    menu.addItem ("INITIALIZE PARAMETERS", bulk (&BulkParameterActions::initializeParameters));
-    menu.addItem ("SAVE CURRENT STATE AS DEFAULT", action ([] (MainComponent& m) { m.processor->saveCurrentStateAsDefault(); }));
-    menu.addItem ("NEW RANDOM SEED", action ([] (MainComponent& m) { m.processor->randomizer.newRandomSeed(); }));
-    menu.addSubMenu ("MIDI MAP", midiMap, true);
-    menu.addItem ("OPEN PRESETS DIRECTORY", action ([] (MainComponent&) { PresetFolder::root().revealToUser(); }));
-    menu.addSeparator();
-    menu.addItem ("PLAY SOUNDS WHEN CHOSEN", true, processor->playsSoundsWhenChosen(),
-                  action ([] (MainComponent& m) { m.processor->setPlaysSoundsWhenChosen (! m.processor->playsSoundsWhenChosen()); }));
-    menu.addItem ("KITS LOAD PATTERNS", true, processor->kitsLoadPatterns(),
-                  action ([] (MainComponent& m) { m.processor->setKitsLoadPatterns (! m.processor->kitsLoadPatterns()); }));
-    menu.addItem ("EXPORT KIT AS SAMPLES...", action ([] (MainComponent& m) { m.chooseExportFolder(); }));
-    menu.addItem (-10, (juce::String ("Velmorin") + " v " + JucePlugin_VersionString).toUpperCase(), false);
-    return menu;
-}
-
-void MainComponent::showMainMenu()
-{
-    createMainMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (menuButton.get()).withMinimumWidth (60));
-}
-
-juce::PopupMenu MainComponent::createMorphMenu()
-{
-    juce::Component::SafePointer<MainComponent> safeThis (this);
-    const auto action = [safeThis] (void (SoundsBActions::*operation)())
-    {
-        return [safeThis, operation]
-        {
-            if (safeThis != nullptr)
-                (safeThis->processor->soundsBActions.*operation)();
-        };
-    };
-
-    juce::PopupMenu kits;
-    addPresetLists (kits, processor->factoryKits.names, PresetFolder::listUserKits(), {});
-
-    juce::PopupMenu menu;
-    menu.addItem ("COPY SOUNDS TO B", action (&SoundsBActions::copySoundsToB));
-    menu.addSubMenu (juce::String (juce::CharPointer_UTF8 ("LOAD KIT AS B\xe2\x80\xa6")), kits);
-    menu.addItem ("SWAP A AND B", action (&SoundsBActions::swap));
-    // B = A: the morph then changes nothing.
-    menu.addItem ("CLEAR B", action (&SoundsBActions::copySoundsToB));
-    return menu;
-}
-
-void MainComponent::morphKitChosen (int itemId)
-{
-    // The user list is read again, as the kit menu's is.
-    const auto& factory = processor->factoryKits;
-    auto& actions = processor->soundsBActions;
-    if (itemId >= 1 && itemId <= factory.size())
-        actions.loadKitAsB (*factory.getPreset (itemId - 1));
-    else if (const auto users = PresetFolder::listUserKits(); itemId > factory.size() && itemId <= factory.size() + users.size())
-        (void) actions.loadKitFileAsB (KitPresets::userKitFile (users[itemId - factory.size() - 1]));
-}
-
-void MainComponent::showMorphMenu()
-{
-    juce::Component::SafePointer<MainComponent> safeThis (this);
-    createMorphMenu().showMenuAsync (juce::PopupMenu::Options()
-                                         .withTargetComponent (&morph.menuButton)
-                                         .withMinimumWidth (60)
-                                         .withMaximumNumColumns (4),
-                                     [safeThis] (int result)
-                                     {
-                                         if (safeThis != nullptr && result != 0)
-                                             safeThis->morphKitChosen (result);
-                                     });
-}
-
-void MainComponent::filesDropped (const juce::StringArray& files, int, int)
-{
-    processor->kits.loadDroppedFiles (files);
 }

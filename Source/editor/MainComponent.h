@@ -3,12 +3,11 @@
 #include "PluginProcessor.h"
 #include "editor/CCMapperUIManager.h"
 #include "editor/GuiLayout.h"
-#include "editor/KitExportProgress.h"
+#include "editor/KitBarMenus.h"
 #include "editor/LogoComponent.h"
 #include "editor/NSTransparentLook.h"
 #include "editor/PadStrip.h"
 #include "editor/PatternView.h"
-#include "editor/SavePrompt.h"
 #include "editor/ParameterAttachments.h"
 #include "editor/SynthEngineComponent.h"
 #include "gui/TwoWaySwitch.h"
@@ -39,26 +38,19 @@ public:
     void parentHierarchyChanged() override;
 
     bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
-    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void filesDropped (const juce::StringArray& files, int, int) override { processor->kits.loadDroppedFiles (files); }
 
-    // The menus as they are shown: built afresh each time.
-    juce::PopupMenu createKitMenu();
-    juce::PopupMenu createMainMenu();
-    void kitMenuChosen (int itemId);
-    // MORPH's menu; its kit lists are numbered as the kit menu's are, and
-    // choosing one of them loads that kit as B.
-    juce::PopupMenu createMorphMenu();
-    void morphKitChosen (int itemId);
-
-    // The name prompt of "SAVE KIT AS...", or of a panel's "SAVE SOUND AS...":
-    // one at a time, over the whole window.
-    void showSavePrompt (SavePrompt::Subject);
-    SavePrompt* getSavePrompt() noexcept { return savePrompt.get(); }
-
-    // Exports the kit into the folder, as "EXPORT KIT AS SAMPLES..." does once
-    // its folder chooser returns.
-    void exportKitTo (const juce::File& parent);
-    KitExportProgress* getExportProgress() noexcept { return exportProgress.get(); }
+    // The kit bar's menus, as KitBarMenus shows and runs them.
+    juce::PopupMenu createKitMenu() { return menus.createKitMenu(); }
+    juce::PopupMenu createMainMenu() { return menus.createMainMenu(); }
+    void kitMenuChosen (int itemId) { menus.kitMenuChosen (itemId); }
+    juce::PopupMenu createMorphMenu() { return menus.createMorphMenu(); }
+    void morphKitChosen (int itemId) { menus.morphKitChosen (itemId); }
+    void showSavePrompt (SavePrompt::Subject subject) { menus.showSavePrompt (std::move (subject)); }
+    SavePrompt* getSavePrompt() noexcept { return menus.getSavePrompt(); }
+    void exportKitTo (const juce::File& parent) { menus.exportKitTo (parent); }
+    void exportSongTo (const juce::File& folder, juce::int64 seed) { menus.exportSongTo (folder, seed); }
+    ExportProgress* getExportProgress() noexcept { return menus.getExportProgress(); }
 
     int getFocusedPart() const noexcept { return focusedPart; }
     juce::TabbedComponent& getTabs() noexcept { return tabs; }
@@ -74,11 +66,6 @@ private:
     void buildStrip (int part);
     void focusPart (int part);
     void showPatterns (bool);
-    void showKitMenu();
-    void showSaveKitPrompt();
-    void chooseExportFolder();
-    void showMainMenu();
-    void showMorphMenu();
     void drawStrip (juce::Graphics&, juce::Rectangle<int> cell, int part);
     juce::uint8 glowOf (int part) const;
     void repaintStripIfGlowChanged (int part);
@@ -158,9 +145,8 @@ private:
 
     ParameterAttachments attachments;
     std::unique_ptr<velmorin::LogoComponent> productLogo, makerLogo;
-    std::unique_ptr<SavePrompt> savePrompt;
-    std::unique_ptr<juce::FileChooser> exportFolderChooser;
-    std::unique_ptr<KitExportProgress> exportProgress;
+    // After everything its prompts and boxes lie over: they go first.
+    KitBarMenus menus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -215,7 +215,7 @@ TEST_F (Commands, EveryMainMenuItemReachesItsOperation)
     EXPECT_EQ (topLevel, (juce::StringArray { "UNDO", "REDO", "CLEAR", "CLONE SELECTED SOUND TO ALL", "INITIALIZE PARAMETERS",
                                               "SAVE CURRENT STATE AS DEFAULT", "NEW RANDOM SEED", "MIDI MAP",
                                               "OPEN PRESETS DIRECTORY", "", "PLAY SOUNDS WHEN CHOSEN", "KITS LOAD PATTERNS",
-                                              "EXPORT KIT AS SAMPLES...",
+                                              "EXPORT KIT AS SAMPLES...", "EXPORT SONG AS AUDIO...",
                                               "VELMORIN V 1.5.0" }));
     const auto* version = item (menu, "VELMORIN V 1.5.0");
     EXPECT_FALSE (version->isEnabled);

@@ -4,8 +4,8 @@
 
 #include "DemoPattern.h"
 #include "KitExport.h"
-#include "OfflineRenderer.h"
 #include "OneShotExport.h"
+#include "SongExport.h"
 #include "sequencer/PatternMidiFile.h"
 #include "sequencer/PatternMidiImport.h"
 #include "state/KitFile.h"
@@ -75,13 +75,8 @@ struct Options
     std::optional<float> morph, morphTo;
     juce::File state;
     std::optional<juce::int64> seed;
-    int pattern = -1;
-    std::optional<int> bars;
-    std::optional<double> bpm;
-    bool fill = false;
-    std::optional<PatternChain::Entries> chain; // --chain, or the kit's with --song
-    bool song = false;
-    std::optional<int> autoFill, selectChannel;
+    SongExport::Sequence sequence; // --pattern, --chain or --song and how they play
+    std::optional<int> selectChannel;
     juce::File midiOut;
     juce::File importMidi, kitOut;
     bool outputNamed = false;
@@ -152,37 +147,37 @@ Options parseArguments (const juce::StringArray& args)
             const auto letter = i + 1 < args.size() ? args[++i].trim().toUpperCase() : juce::String();
             if (letter.length() != 1 || letter[0] < 'A' || letter[0] > 'L')
                 throw UsageError { "--pattern must be a letter from A to L" + (letter.isEmpty() ? juce::String() : ", not \"" + args[i] + "\"") };
-            options.pattern = (int) (letter[0] - 'A');
+            options.sequence.pattern = (int) (letter[0] - 'A');
         }
         else if (arg == "--bars")
         {
             const auto bars = numberArgument (args, i, 1.0, 64.0);
             if (bars != std::floor (bars))
                 throw UsageError { "--bars must be a whole number" };
-            options.bars = (int) bars;
+            options.sequence.bars = (int) bars;
         }
         else if (arg == "--bpm")
-            options.bpm = numberArgument (args, i, 40.0, 300.0);
+            options.sequence.bpm = numberArgument (args, i, 40.0, 300.0);
         else if (arg == "--fill")
-            options.fill = true;
+            options.sequence.fill = true;
         else if (arg == "--chain")
         {
             if (i + 1 >= args.size())
                 throw UsageError { "--chain needs a chain, as in \"A*4 B*2 C\"" };
             juce::String error;
-            options.chain = PatternChain::Entries::fromText (args[++i], error);
-            if (! options.chain)
+            options.sequence.chain = PatternChain::Entries::fromText (args[++i], error);
+            if (! options.sequence.chain)
                 throw UsageError { "--chain: " + error };
         }
         else if (arg == "--song")
-            options.song = true;
+            options.sequence.song = true;
         else if (arg == "--auto-fill")
         {
             static const juce::StringArray choices { "2", "4", "8", "16", "entry" };
             const auto index = i + 1 < args.size() ? choices.indexOf (args[++i].trim().toLowerCase()) : -1;
             if (index < 0)
                 throw UsageError { "--auto-fill must be 2, 4, 8, 16 or entry" };
-            options.autoFill = index + 1;
+            options.sequence.autoFill = index + 1;
         }
         else if (arg == "--select-channel")
         {
@@ -251,17 +246,17 @@ Options parseArguments (const juce::StringArray& args)
         throw UsageError { "--oneshots plays single hits and takes no MIDI file" };
     if (options.sfzFolder != juce::File() && (options.midiFile != juce::File() || options.oneShotFolder != juce::File()))
         throw UsageError { "--sfz exports the kit and takes no MIDI file or --oneshots" };
-    const auto chained = options.chain || options.song;
-    if ((int) (options.pattern >= 0) + (int) options.chain.has_value() + (int) options.song > 1)
+    const auto chained = options.sequence.chain || options.sequence.song;
+    if ((int) (options.sequence.pattern >= 0) + (int) options.sequence.chain.has_value() + (int) options.sequence.song > 1)
         throw UsageError { "--pattern, --chain and --song each choose what the sequencer plays: give one" };
-    const auto sequenced = options.pattern >= 0 || chained;
+    const auto sequenced = options.sequence.pattern >= 0 || chained;
     if (sequenced && (options.midiFile != juce::File() || options.oneShotFolder != juce::File() || options.sfzFolder != juce::File()))
         throw UsageError { "--pattern, --chain and --song play the sequencer and take no MIDI file, --oneshots or --sfz" };
     if (options.midiOut != juce::File() && ! sequenced)
         throw UsageError { "--midi-out writes a pattern or a chain: name it with --pattern, --chain or --song" };
-    if ((options.fill || options.autoFill) && ! sequenced)
+    if ((options.sequence.fill || options.sequence.autoFill) && ! sequenced)
         throw UsageError { "--fill and --auto-fill play a pattern: name it with --pattern, --chain or --song" };
-    if (options.importMidi != juce::File() && options.pattern < 0)
+    if (options.importMidi != juce::File() && options.sequence.pattern < 0)
         throw UsageError { "--import-midi reads into a pattern: name it with --pattern" };
     if (options.selectChannel && (options.midiOut == juce::File() || ! chained) && options.importMidi == juce::File())
         throw UsageError { "--select-channel writes a chain's pattern picks or leaves them out of an import: give it with "
@@ -368,8 +363,8 @@ juce::Result importAndWriteKit (VelmorinAudioProcessor& processor, const Options
         const auto imported = PatternMidiImport::readFile (options.importMidi, settings);
         if (! imported.pattern)
             return juce::Result::fail (options.importMidi.getFullPathName() + ": " + imported.message);
-        processor.patterns.set (options.pattern, *imported.pattern);
-        std::cout << options.importMidi.getFullPathName() << ": pattern " << (char) ('A' + options.pattern) << ", "
+        processor.patterns.set (options.sequence.pattern, *imported.pattern);
+        std::cout << options.importMidi.getFullPathName() << ": pattern " << (char) ('A' + options.sequence.pattern) << ", "
                   << imported.pattern->length << " steps" << (imported.message.isEmpty() ? "" : ". " + imported.message) << "\n";
     }
     if (options.kitOut != juce::File())
@@ -457,42 +452,15 @@ int exportSfz (const Options& options)
     return 0;
 }
 
-// The sequencer of the kit playing one pattern or a chain, as a DAW's
-// transport would play it from the song start, at the kit's Tempo unless
-// told otherwise; a chain for its whole length unless told otherwise.
+// The sequencer of the kit playing one pattern or a chain, as the window's
+// song export plays it.
 bool setUpPattern (VelmorinAudioProcessor& processor, Options& options)
 {
-    const auto set = [&processor] (const char* id, float plain)
+    if (auto result = SongExport::play (processor, options.sequence, options.render); result.failed())
     {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    };
-    if (options.song)
-    {
-        options.chain = processor.patterns.chain.get();
-        if (options.chain->size == 0)
-        {
-            std::cerr << "velmorin-render: --song: the kit has no chain\n";
-            return false;
-        }
+        std::cerr << "velmorin-render: --song: " << result.getErrorMessage() << "\n";
+        return false;
     }
-    if (options.chain)
-        processor.patterns.chain.set (*options.chain);
-
-    set (ParameterIds::sequencerOn, 1.0f);
-    set (ParameterIds::chain, options.chain ? 1.0f : 0.0f);
-    if (options.pattern >= 0)
-        set (ParameterIds::pattern, (float) options.pattern);
-    set (ParameterIds::fillSwitch, options.fill ? 1.0f : 0.0f);
-    if (options.autoFill)
-        set (ParameterIds::autoFill, (float) *options.autoFill);
-    const auto settings = processor.sequencerSettings();
-    options.bpm = options.bpm.value_or (settings.tempo);
-    const auto chainQuarters = options.chain ? (double) PatternMidiFile::chainSteps (processor.patterns, *options.chain)
-                                                   * StepSequencer::quartersPerStep (settings.rateIndex)
-                                             : 0.0;
-    options.render.transportQuarters = options.bars ? 4.0 * *options.bars : options.chain ? chainQuarters : 16.0;
-    options.render.transportBpm = *options.bpm;
     return true;
 }
 
@@ -502,35 +470,35 @@ int writePatternMidi (Options& options)
     if (! setUp (processor, options) || ! setUpPattern (processor, options))
         return 1;
 
-    if (options.chain)
+    if (options.sequence.chain)
     {
         const auto quarters = options.render.transportQuarters;
-        const auto file = PatternMidiFile::makeSong (processor.patterns, processor.sequencerSettings(), *options.bpm, quarters,
+        const auto file = PatternMidiFile::makeSong (processor.patterns, processor.sequencerSettings(), *options.sequence.bpm, quarters,
                                                      options.seed, options.selectChannel);
         if (auto result = PatternMidiFile::write (file, options.midiOut); result.failed())
         {
             std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
             return 2;
         }
-        std::cout << options.midiOut.getFullPathName() << ": chain " << options.chain->toText() << ", " << quarters / 4.0
-                  << " bars at " << *options.bpm << " BPM\n";
+        std::cout << options.midiOut.getFullPathName() << ": chain " << options.sequence.chain->toText() << ", " << quarters / 4.0
+                  << " bars at " << *options.sequence.bpm << " BPM\n";
         return 0;
     }
 
     constexpr int mostBars = 16;
-    const auto pattern = processor.patterns.get (options.pattern);
+    const auto pattern = processor.patterns.get (options.sequence.pattern);
     const auto settings = processor.sequencerSettings();
     const auto cycle = PatternMidiFile::barsUntilRepeat (pattern, settings.rateIndex);
-    const auto bars = options.bars.value_or ((int) std::min<juce::int64> (cycle, mostBars));
-    const auto file = PatternMidiFile::make (pattern, settings, *options.bpm, 4.0 * bars, options.seed);
+    const auto bars = options.sequence.bars.value_or ((int) std::min<juce::int64> (cycle, mostBars));
+    const auto file = PatternMidiFile::make (pattern, settings, *options.sequence.bpm, 4.0 * bars, options.seed);
     if (auto result = PatternMidiFile::write (file, options.midiOut); result.failed())
     {
         std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
         return 2;
     }
-    std::cout << options.midiOut.getFullPathName() << ": pattern " << (char) ('A' + options.pattern) << ", " << bars
-              << (bars == 1 ? " bar" : " bars") << " at " << *options.bpm << " BPM";
-    if (! options.bars && cycle > mostBars)
+    std::cout << options.midiOut.getFullPathName() << ": pattern " << (char) ('A' + options.sequence.pattern) << ", " << bars
+              << (bars == 1 ? " bar" : " bars") << " at " << *options.sequence.bpm << " BPM";
+    if (! options.sequence.bars && cycle > mostBars)
         std::cout << " (cut short: it starts over only after " << (cycle < (1 << 15) ? juce::String (cycle) : juce::String ("many more"))
                   << " bars)";
     std::cout << "\n";
@@ -559,7 +527,7 @@ int run (const juce::StringArray& args)
         return exportOneShots (options);
 
     // With --pattern or a chain the sequencer plays, and no MIDI.
-    const auto sequenced = options.pattern >= 0 || options.chain || options.song;
+    const auto sequenced = options.sequence.pattern >= 0 || options.sequence.chain || options.sequence.song;
     juce::MidiMessageSequence sequence;
     if (! sequenced && options.midiFile == juce::File())
         sequence = makeDemoPattern();
@@ -587,30 +555,14 @@ int run (const juce::StringArray& args)
     const auto audio = renderOffline (processor, sequence, render);
     const auto rate = options.render.sampleRate;
 
-    if (! options.render.multiOut)
+    if (auto result = SongExport::writeFiles (audio, options.output, options.render.multiOut, rate); result.failed())
     {
-        if (auto result = writeWavFile (options.output, audio, 0, 2, rate); result.failed())
-        {
-            std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
-            return 2;
-        }
-        std::cout << describe (options.output, audio, 0, rate) << "\n";
-        return 0;
+        std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
+        return 2;
     }
-
-    for (int part = 0; part < 12; ++part)
-    {
-        const auto name = options.output.getFileNameWithoutExtension() + "_" + juce::String (part + 1).paddedLeft ('0', 2)
-                          + "_" + partPrefix (part) + ".wav";
-        const auto file = options.output.getSiblingFile (name);
-
-        if (auto result = writeWavFile (file, audio, part * 2, 2, rate); result.failed())
-        {
-            std::cerr << "velmorin-render: " << result.getErrorMessage() << "\n";
-            return 1;
-        }
-        std::cout << describe (file, audio, part * 2, rate) << "\n";
-    }
+    const auto files = SongExport::filesFor (options.output, options.render.multiOut);
+    for (int i = 0; i < files.size(); ++i)
+        std::cout << describe (files[i], audio, 2 * i, rate) << "\n";
 
     return 0;
 }

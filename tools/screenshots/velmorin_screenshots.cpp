@@ -484,7 +484,7 @@ const Picture pictures[] = {
           Window w;
           // The box "EXPORT KIT AS SAMPLES..." shows over the window, its bar
           // drawn at 40 %. Its export never starts: nothing is written.
-          KitExportProgress box (w.processor, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+          ExportProgress box (ExportProgress::kitExport (w.processor, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)));
           w.main().addAndMakeVisible (box);
           box.setBounds (w.main().getLocalBounds());
           ProgressBarAt look (0.4);

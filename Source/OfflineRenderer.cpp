@@ -108,6 +108,9 @@ juce::AudioBuffer<float> renderOffline (VelmorinAudioProcessor& processor,
 
         for (int channel = 0; channel < numChannels; ++channel)
             result.copyFrom (channel, start, view, channel, 0, length);
+
+        if (settings.shouldContinue && ! settings.shouldContinue ((double) (start + length) / (double) totalSamples))
+            break;
     }
 
     processor.setPlayHead (nullptr);

@@ -21,6 +21,10 @@ struct OfflineRenderSettings
     // Called before every block with how far the render has come (0 to 1),
     // as a host's automation would move a parameter.
     std::function<void (double progress)> beforeBlock;
+
+    // Asked after every block with how far the render has come; false ends
+    // the render there, short.
+    std::function<bool (double progress)> shouldContinue;
 };
 
 // The host-side buffer of every output channel for the whole render. In
