@@ -22,8 +22,8 @@ ExportProgress::Job ExportProgress::kitExport (VelmorinAudioProcessor& live, con
     settings.seed = juce::Random::getSystemRandom().nextInt64();
     std::shared_ptr<VelmorinAudioProcessor> engine = KitExport::makeEngine (stateOf (live), settings);
     return { "EXPORT KIT AS SAMPLES", "Rendering " + engine->kitName + "...",
-             [engine, settings, parent] (const Progress& progress, juce::File& written)
-             { return KitExport::write (*engine, parent, settings, progress, written); } };
+             [engine, settings, parent] (const Progress& progress, juce::File& writtenTo)
+             { return KitExport::write (*engine, parent, settings, progress, writtenTo); } };
 }
 
 ExportProgress::Job ExportProgress::songExport (VelmorinAudioProcessor& live, const juce::File& folder, int shownPattern,
@@ -35,12 +35,12 @@ ExportProgress::Job ExportProgress::songExport (VelmorinAudioProcessor& live, co
     const auto what = sequence.chain ? "the chain " + sequence.chain->toText()
                                      : "pattern " + juce::String::charToString ((juce::juce_wchar) ('A' + sequence.pattern));
     return { "EXPORT SONG AS AUDIO", "Rendering " + what + "...",
-             [engine, render, folder] (const Progress& progress, juce::File& written)
+             [engine, render, folder] (const Progress& progress, juce::File& writtenTo)
              {
                  juce::Array<juce::File> files;
                  auto result = SongExport::write (*engine, render, folder, progress, files);
                  // The one file, or with MULTI the folder its twelve went into.
-                 written = files.size() == 1 ? files.getFirst() : folder;
+                 writtenTo = files.size() == 1 ? files.getFirst() : folder;
                  return result;
              } };
 }
