@@ -41,9 +41,7 @@ juce::Result play (VelmorinAudioProcessor& processor, Sequence& sequence, Offlin
 
     const auto settings = processor.sequencerSettings();
     sequence.bpm = sequence.bpm.value_or (settings.tempo);
-    const auto chainQuarters = sequence.chain ? (double) PatternMidiFile::chainSteps (processor.patterns, *sequence.chain)
-                                                    * StepSequencer::quartersPerStep (settings.rateIndex)
-                                              : 0.0;
+    const auto chainQuarters = sequence.chain ? PatternMidiFile::chainQuarters (processor.patterns, *sequence.chain, settings.rateIndex) : 0.0;
     render.transportQuarters = sequence.bars ? 4.0 * *sequence.bars : sequence.chain ? chainQuarters : 16.0;
     render.transportBpm = *sequence.bpm;
     return juce::Result::ok();

@@ -148,8 +148,7 @@ juce::AudioBuffer<float> renderSong (const char* songKit, juce::int64 seed, Song
         processor.patterns.set (p, pattern);
     }
     const auto settings = processor.sequencerSettings();
-    const auto songQuarters = (double) PatternMidiFile::chainSteps (processor.patterns, processor.patterns.chain.get())
-                              * StepSequencer::quartersPerStep (settings.rateIndex);
+    const auto songQuarters = PatternMidiFile::chainQuarters (processor.patterns, processor.patterns.chain.get(), settings.rateIndex);
     EXPECT_GE (songQuarters, 64.0);
 
     OfflineRenderSettings render;

@@ -415,8 +415,7 @@ TEST_F (Sequencer, EveryFactoryKitHasASongAndAPatternWhosePassesDiffer)
         EXPECT_FALSE (processor.sequencerSettings().chain) << name << " starts as before";
 
         const auto settings = processor.sequencerSettings();
-        const auto stepsPerBar = 4.0 / StepSequencer::quartersPerStep (settings.rateIndex);
-        const auto bars = (double) PatternMidiFile::chainSteps (processor.patterns, processor.patterns.chain.get()) / stepsPerBar;
+        const auto bars = PatternMidiFile::chainQuarters (processor.patterns, processor.patterns.chain.get(), settings.rateIndex) / 4.0;
         EXPECT_GE (bars, 16.0) << name;
         EXPECT_LE (bars, 32.0) << name;
 

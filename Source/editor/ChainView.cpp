@@ -53,8 +53,8 @@ ChainView::ChainView (VelmorinAudioProcessor& p, ParameterAttachments& attachmen
     addButton.setTitle ("Add To Chain");
     addButton.onClick = [this]
     {
-        const auto shownPattern = juce::roundToInt (processor.parameters.getRawParameterValue (ParameterIds::pattern)->load());
-        append (followed.value_or (shownPattern));
+        if (shownPattern != nullptr)
+            append (shownPattern());
     };
     clearButton.setTitle ("Clear Chain");
     clearButton.onClick = [this] { edit ({}, true); };
@@ -135,7 +135,7 @@ juce::String ChainView::barsText() const
     if (shown.size == 0)
         return "NO CHAIN";
     const auto rate = processor.sequencerSettings().rateIndex;
-    const auto bars = (double) PatternMidiFile::chainSteps (processor.patterns, shown) * StepSequencer::quartersPerStep (rate) / 4.0;
+    const auto bars = PatternMidiFile::chainQuarters (processor.patterns, shown, rate) / 4.0;
     const auto text = bars == std::floor (bars) ? juce::String ((int) bars) : juce::String (bars, 2);
     return text + (bars == 1.0 ? " BAR" : " BARS");
 }

@@ -27,6 +27,8 @@ public:
     void refresh();
 
     void append (int pattern);
+    // The pattern the grid shows, which ADD appends.
+    std::function<int()> shownPattern;
 
     // The pattern the grid shows while FOLLOW follows the playing chain: the
     // playing entry's, until a pattern is chosen by hand; nothing otherwise.

@@ -42,8 +42,7 @@ juce::File writeSong (const VelmorinAudioProcessor& processor)
     const auto kit = processor.kitName.isNotEmpty() ? processor.kitName : juce::String ("Kit");
     const auto file = fileNamed (kit + " song.mid");
     const auto settings = processor.sequencerSettings();
-    const auto quarters = (double) PatternMidiFile::chainSteps (processor.patterns, processor.patterns.chain.get())
-                          * StepSequencer::quartersPerStep (settings.rateIndex);
+    const auto quarters = PatternMidiFile::chainQuarters (processor.patterns, processor.patterns.chain.get(), settings.rateIndex);
     const auto midi = PatternMidiFile::makeSong (processor.patterns, settings, processor.getHostTempo().value_or (settings.tempo), quarters,
                                                  processor.getRandomSeed());
     if (file == juce::File() || quarters <= 0.0 || PatternMidiFile::write (midi, file).failed())

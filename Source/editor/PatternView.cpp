@@ -72,6 +72,7 @@ PatternView::PatternView (VelmorinAudioProcessor& p, const std::array<juce::Colo
     };
     addAndMakeVisible (grid);
     addChildComponent (chainView);
+    chainView.shownPattern = [this] { return getShownPattern(); };
 
     row.onLengthChanged = [this] (int length, bool newTransaction) { setLength (length, newTransaction); };
     row.onPageChosen = [this] (int page) { setPage (page); };

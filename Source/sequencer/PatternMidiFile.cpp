@@ -71,12 +71,20 @@ juce::MidiFile make (const PatternBank::Pattern& pattern, const StepSequencer::S
     return fileOf (play (bank, playing, bpm, quarters, seed), quarters);
 }
 
+namespace
+{
 juce::int64 chainSteps (const PatternBank& bank, const PatternChain::Entries& chain)
 {
     juce::int64 steps = 0;
     for (const auto& entry : chain)
         steps += entry.passes * bank.lengthOf (entry.pattern);
     return steps;
+}
+}
+
+double chainQuarters (const PatternBank& bank, const PatternChain::Entries& chain, int rateIndex)
+{
+    return (double) chainSteps (bank, chain) * StepSequencer::quartersPerStep (rateIndex);
 }
 
 juce::MidiFile makeSong (const PatternBank& patterns, const StepSequencer::Settings& settings, double bpm, double quarters,

@@ -28,9 +28,9 @@ namespace PatternMidiFile
     juce::MidiFile makeSong (const PatternBank&, const StepSequencer::Settings&, double bpm, double quarters,
                              std::optional<juce::int64> seed = std::nullopt, std::optional<int> selectChannel = std::nullopt);
 
-    // The steps the chain lasts once through at a step rate's grid, with
-    // the bank's pattern lengths.
-    juce::int64 chainSteps (const PatternBank&, const PatternChain::Entries&);
+    // The quarters the chain lasts once through, with the bank's pattern
+    // lengths, at a step rate.
+    double chainQuarters (const PatternBank&, const PatternChain::Entries&, int rateIndex);
 
     // The fewest bars of 4/4 after which every row and every A:B condition of
     // the pattern start over together, at a step rate; a large number for

@@ -284,8 +284,7 @@ TEST_F (DragOut, WhileTheChainShowsTheMidiHandleCarriesTheSongAsTheRenderToolWri
 
     // What --song --midi-out writes with --seed 3: the chain once, at the kit's tempo.
     const auto settings = processor.sequencerSettings();
-    const auto quarters = (double) PatternMidiFile::chainSteps (processor.patterns, processor.patterns.chain.get())
-                          * StepSequencer::quartersPerStep (settings.rateIndex);
+    const auto quarters = PatternMidiFile::chainQuarters (processor.patterns, processor.patterns.chain.get(), settings.rateIndex);
     const auto expected = temporaryFolder.getChildFile ("expected.mid");
     ASSERT_TRUE (PatternMidiFile::write (PatternMidiFile::makeSong (processor.patterns, settings, settings.tempo, quarters, 3), expected).wasOk());
     juce::MemoryBlock draggedBytes, expectedBytes;
