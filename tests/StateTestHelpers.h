@@ -32,8 +32,16 @@ inline juce::String makeKitXml (const juce::String& kitName, float cCutoff)
 // Starts every test from an empty preset folder.
 struct PresetFolderTest : ::testing::Test
 {
-    void SetUp() override { removeFolder (PresetFolder::root()); }
-    void TearDown() override { removeFolder (PresetFolder::root()); }
+    // The presets and the preferences file (KITS LOAD PATTERNS, FOLLOW ...)
+    // of one test never reach the next.
+    void SetUp() override { removeUserFiles(); }
+    void TearDown() override { removeUserFiles(); }
+
+    static void removeUserFiles()
+    {
+        removeFolder (PresetFolder::root());
+        (void) PresetFolder::applicationDataFolder().getChildFile ("Norvak_Sonics").getChildFile ("Velmorin.prefs").deleteFile();
+    }
 
     // Without the framework's directory iterator, which cannot take every
     // name a folder may hold.
